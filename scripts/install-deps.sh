@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the client, its tests and its tools need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config git
+  # libraries
+  qt6-base-dev libgl-dev rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
+  # tests
+  libgtest-dev googletest xvfb xauth x11-utils ffmpeg imagemagick zip unzip
+  # Windows layer
+  g++-mingw-w64-x86-64-posix wine wine64
+  # analysis: fuzzers and sanitizers (clang), linters, memcheck
+  clang libclang-rt-14-dev clang-tidy clang-format cppcheck valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The texts of the session log's entries. `timeStamp` is a formatted log time
+// stamp ("[dd/mm/yy hh:MM:ss]"); values are inserted as they stand, untrimmed.
+// Most entries end in LF CR (in that order): the log's own line end, CR LF,
+// follows every entry when the log becomes text.
+namespace log_entries {
+
+std::string programStart(std::string_view timeStamp, std::string_view ipText, std::string_view osText);
+std::string signIn(std::string_view userLogin, std::string_view userNick, std::string_view userSteam,
+                   std::string_view timeStamp);
+std::string matchLoaded(std::string_view matchName, std::string_view timeStamp);
+std::string gameSelected(std::string_view gameName);
+std::string matchStart(std::string_view timeStamp);
+std::string monitoringTick(std::string_view timeStamp);
+std::string matchFinish(std::string_view timeStamp);
+
+} // namespace log_entries

@@ -1,0 +1,52 @@
+#include "platform/os_version.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+#include <sys/utsname.h>
+
+namespace platform {
+namespace {
+
+// The value of KEY= in /etc/os-release, without its quotes.
+std::string osReleaseValue(std::string_view key) {
+    std::ifstream file("/etc/os-release");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != '=')
+            continue;
+        std::string value = line.substr(key.size() + 1);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+} // namespace
+
+// Elsewhere than Windows the description keeps the Windows 10 form: the
+// distribution's name and version, the kernel's major and minor numbers in
+// place of the build and its revision, and the machine's word size.
+OsVersionFacts currentOsVersion() {
+    OsVersionFacts facts;
+    utsname names{};
+    uname(&names);
+    int kernelMajor = 0;
+    int kernelMinor = 0;
+    std::sscanf(names.release, "%d.%d", &kernelMajor, &kernelMinor);
+
+    facts.productName = osReleaseValue("PRETTY_NAME");
+    if (facts.productName.empty())
+        facts.productName = names.sysname;
+    facts.displayVersion = osReleaseValue("VERSION_ID");
+    if (facts.displayVersion.empty())
+        facts.displayVersion = names.release;
+    facts.major = 10; // the form with the display version
+    facts.build = kernelMajor;
+    facts.updateRevision = kernelMinor;
+    facts.is64Bit = std::string_view(names.machine).find("64") != std::string_view::npos;
+    return facts;
+}
+
+} // namespace platform

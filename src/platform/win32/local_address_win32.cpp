@@ -1,9 +1,11 @@
 #include "platform/local_address.h"
 
 // winsock2 must come before windows.h.
-#include <iphlpapi.h>
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
 
 #include <vector>
 

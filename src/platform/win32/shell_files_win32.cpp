@@ -2,8 +2,9 @@
 
 #include "platform/unicode.h"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config git
   # libraries
-  qt6-base-dev libgl-dev rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
+  qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
   # tests
   libgtest-dev googletest xvfb xauth x11-utils ffmpeg imagemagick zip unzip
   # Windows layer

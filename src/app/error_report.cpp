@@ -1,0 +1,24 @@
+#include "app/error_report.h"
+
+#include "app/error_text.h"
+#include "app/interaction.h"
+
+void reportError(Interaction& interaction, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AbortSilently&) {
+    } catch (const std::exception& e) {
+        interaction.messageBox(QString::fromStdString(errorReportText(innermostMessage(e))), kApplicationTitle,
+                               BoxIcon::Error);
+    } catch (...) {
+        interaction.messageBox(QStringLiteral("Erro desconhecido."), kApplicationTitle, BoxIcon::Error);
+    }
+}
+
+void runHandler(Interaction& interaction, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        reportError(interaction, std::current_exception());
+    }
+}

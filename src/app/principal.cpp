@@ -1,0 +1,82 @@
+#include "app/principal.h"
+
+#include "app/error_report.h"
+#include "app/interaction.h"
+#include "app/log_entries.h"
+#include "app/machine_texts.h"
+#include "app/time_stamp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+TFPrincipal::TFPrincipal(Interaction& interaction, ServiceSettings service, QWidget* parent)
+    : QMainWindow(parent), m_interaction(interaction), m_service(std::move(service)) {
+    createControls();
+    createMenus();
+    // Whatever fails here is reported and start-up goes on; the session log
+    // exists regardless, since it is a member.
+    runHandler(m_interaction, [this] { FormCreate(); });
+}
+
+TFPrincipal::~TFPrincipal() = default;
+
+void TFPrincipal::attachWindows(QWidget* terminal, QWidget* documentation) {
+    m_terminal = terminal;
+    m_documentation = documentation;
+}
+
+void TFPrincipal::FormCreate() {
+    const std::string ip = ipText();
+    const std::string timeStamp = logTimeStampNow();
+    const std::string os = osText();
+    m_sessionLog.append(log_entries::programStart(timeStamp, ip, os));
+    createLogsFolder();
+}
+
+namespace {
+
+// Shows a window without blocking, restores it when minimised and brings it to the front.
+void bringUp(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void TFPrincipal::Criarconta1Click() {
+    m_interaction.openUrl(m_service.baseUrl);
+}
+
+void TFPrincipal::terminal1Click() {
+    bringUp(m_terminal);
+}
+
+void TFPrincipal::Manual1Click() {
+    bringUp(m_documentation);
+}
+
+void TFPrincipal::EncerrarAplicao2Click() {
+    QApplication::quit();
+}
+
+void TFPrincipal::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    Q_EMIT closed();
+}
+
+void TFPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/session_context.h"
+#include "app/session_log.h"
+#include "service/service_settings.h"
+
+#include <QMainWindow>
+
+class ActivityIndicator;
+class Interaction;
+class LabeledEdit;
+class MemoBox;
+class StatusBar;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// The main window: every control of the flow, the session log and the
+// session's state. Its handlers are the entry points of the whole flow and
+// stay thin: the work lives in the subsystems they call.
+class TFPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    TFPrincipal(Interaction& interaction, ServiceSettings service, QWidget* parent = nullptr);
+    ~TFPrincipal() override;
+
+    // The log viewer and the manual window, which the "Programa" menu shows.
+    void attachWindows(QWidget* terminal, QWidget* documentation);
+
+    const SessionLog& sessionLog() const { return m_sessionLog; }
+    const SessionContext& sessionContext() const { return m_context; }
+
+    // Controls, named as the flow knows them.
+    QWidget* PuserLogado;
+    QGroupBox* GbLoginBox;
+    LabeledEdit* LbEdtEmail;
+    LabeledEdit* LbEdtSenha;
+    QPushButton* btnLogin;
+    QCheckBox* CkGravarLogin;
+    QLabel* LbUserlogado;
+    QLabel* Label1;
+    QGroupBox* GbConfigPartida;
+    MemoBox* MKeyPartida;
+    QPushButton* BtnColarPartida;
+    QGroupBox* GroupBox1;
+    QComboBox* Jogos;
+    QPushButton* BtnCarregarPartida;
+    QGroupBox* GroupBox2;
+    QPushButton* BtnIniciarPartida;
+    QPushButton* BtnFinalizarPartida;
+    QProgressBar* ProgressBar1;
+    StatusBar* StatusBar1;
+    ActivityIndicator* ActivityIndicator1;
+    QTimer* Timer1;
+
+    QMenu* Site1;
+    QAction* Criarconta1;
+    QMenu* Menu1;
+    QAction* Terminal1;
+    QAction* N3;
+    QAction* VerificarAtualizao1;
+    QAction* N2;
+    QAction* Manual1;
+    QMenu* Sair1;
+    QAction* EncerrarAplicao2;
+
+    // Menu handlers.
+    void Criarconta1Click();
+    void terminal1Click();
+    void Manual1Click();
+    void EncerrarAplicao2Click();
+
+Q_SIGNALS:
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void FormCreate();
+
+    Interaction& m_interaction;
+    ServiceSettings m_service;
+    SessionLog m_sessionLog;
+    SessionContext m_context;
+    QWidget* m_terminal = nullptr;
+    QWidget* m_documentation = nullptr;
+    bool m_placed = false;
+};

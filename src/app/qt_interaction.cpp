@@ -1,0 +1,95 @@
+#include "app/qt_interaction.h"
+
+#include "app/glossy_style.h"
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon toQtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtInteraction::onMainThread(const std::function<void()>& work) {
+    if (QThread::currentThread() == qApp->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+}
+
+void QtInteraction::showMessage(const QString& text) {
+    onMainThread([&] {
+        QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok);
+        applyGlossyStyle(box);
+        box.exec();
+    });
+}
+
+void QtInteraction::messageBox(const QString& text, const QString& caption, BoxIcon icon) {
+    onMainThread([&] {
+        // No owner and not modal: the main window stays usable while the box
+        // is up, and the caller waits for it in a local event loop.
+        QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
+        applyGlossyStyle(box);
+        box.setWindowModality(Qt::NonModal);
+        QEventLoop loop;
+        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+        box.show();
+        loop.exec();
+    });
+}
+
+bool QtInteraction::confirm(const QString& text) {
+    bool accepted = false;
+    onMainThread([&] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel);
+        applyGlossyStyle(box);
+        accepted = box.exec() == QMessageBox::Ok;
+    });
+    return accepted;
+}
+
+void QtInteraction::playSound(SystemSound sound) {
+    bool played = false;
+    switch (sound) {
+    case SystemSound::Hand:
+        played = platform::playSystemSound("SYSTEMHAND");
+        break;
+    case SystemSound::Start:
+        played = platform::playSystemSound("SYSTEMSTART");
+        break;
+    case SystemSound::MailBeep:
+        played = platform::playSystemSound("MAILBEEP");
+        break;
+    case SystemSound::DefaultBeep:
+        played = platform::defaultBeep();
+        break;
+    }
+    if (!played)
+        onMainThread([] { QApplication::beep(); });
+}
+
+void QtInteraction::openUrl(const QString& url) {
+    onMainThread([&] { QDesktopServices::openUrl(QUrl(url)); });
+}
+
+void QtInteraction::openTextFile(const QString& path) {
+    platform::openInTextEditor(path.toStdString());
+}

@@ -1,0 +1,54 @@
+#include "app/start_sequence.h"
+
+#include "app/documentation_window.h"
+#include "app/glossy_style.h"
+#include "app/interaction.h"
+#include "app/principal.h"
+#include "app/qt_interaction.h"
+#include "app/terminal_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int runApplication(QApplication& application, Interaction& interaction) {
+    application.setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
+    const ServiceSettings service = ServiceSettings::fromBuild();
+
+    TFPrincipal FPrincipal(interaction, service);
+    if (!applyGlossyStyle(FPrincipal))
+        interaction.messageBox(QStringLiteral("Não foi possível aplicar o estilo \"Glossy\"."), kApplicationTitle,
+                               BoxIcon::Error);
+    TFPTerminal FPTerminal(FPrincipal.sessionLog());
+    TFDocumentation FDocumentation(QUrl(service.url(QStringLiteral("manual.html"))), service.sslConfiguration());
+    applyGlossyStyle(FDocumentation);
+    FPrincipal.attachWindows(&FPTerminal, &FDocumentation);
+
+    // Closing the main window ends the program, whatever else is open.
+    application.setQuitOnLastWindowClosed(false);
+    QObject::connect(&FPrincipal, &TFPrincipal::closed, &application, &QApplication::quit);
+    FPrincipal.show();
+    return application.exec();
+}
+
+} // namespace
+
+int runStartSequence(int argc, char** argv) {
+    std::unique_ptr<QApplication> application;
+    QtInteraction interaction;
+    try {
+        application = std::make_unique<QApplication>(argc, argv);
+        return runApplication(*application, interaction);
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("excepetion error") + QString::fromStdString(error.what());
+        if (application)
+            interaction.showMessage(text);
+        else
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return 1;
+    }
+}

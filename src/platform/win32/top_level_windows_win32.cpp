@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <type_traits>
 #include <vector>
 
@@ -31,7 +32,8 @@ std::u16string windowText(WindowHandle window, int capacity) {
     if (length <= 0)
         return {};
     // The text ends at its terminator, whatever length the call reports.
-    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
+    const std::size_t units = wcsnlen(buffer.data(), buffer.size());
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), units);
 }
 
 std::uint32_t windowProcessId(WindowHandle window) {

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds every configuration and runs the whole test
+# suite: natively, with AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# Windows layer (mingw-w64) under Wine. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+# Leaks inside Qt's and fontconfig's own caches are not ours; see the file for each reason.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+jobs=2
+
+section() { printf '\n==== %s\n' "$*"; }
+
+# Tests that need a real X display (window lists, screen capture) find one here;
+# the widget tests use Qt's offscreen platform regardless.
+in_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
+section "native build and tests"
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+in_display ctest --preset dev
+
+section "AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+in_display ctest --preset asan
+
+section "Windows layer (mingw-w64) under Wine"
+cmake --preset mingw
+cmake --build --preset mingw -j "$jobs"
+# shellcheck source=wine-prefix.sh
+source scripts/wine-prefix.sh
+trap wine_prefix_cleanup EXIT
+ctest --preset mingw

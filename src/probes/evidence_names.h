@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/local_time.h"
+
+#include <string>
+#include <string_view>
+
+// Names of the evidence files inside the session folder, joined with the platform's separator.
+namespace probes {
+
+// <folder>\jl_<letters>.log
+std::string windowListPath(const std::string& sessionFolder, std::string_view letters);
+
+// <folder>\pr_<letters>.log
+std::string processListPath(const std::string& sessionFolder, std::string_view letters);
+
+// <folder>\scr_yyyymmdd_hhnnss.jpg
+std::string screenshotPath(const std::string& sessionFolder, const platform::LocalTime& time);
+
+// <folder>\vd_yyyymmdd_hhnnss<letters>.mp4
+std::string clipPath(const std::string& sessionFolder, const platform::LocalTime& time, std::string_view letters);
+
+// A list file's path with 10 fresh random letters; drawn again should a file
+// of that name already be there, so that no earlier list is overwritten.
+std::string freshListPath(std::string (*pathFor)(const std::string&, std::string_view), const std::string& sessionFolder);
+
+} // namespace probes

@@ -1,0 +1,5 @@
+#include "qt/printers.h"
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,63 @@
+#include "qt/recording_interaction.h"
+
+void RecordingInteraction::record(Call call) {
+    const std::lock_guard lock(m_mutex);
+    m_calls.append(std::move(call));
+}
+
+void RecordingInteraction::showMessage(const QString& text) {
+    record({Kind::Message, text, kApplicationTitle});
+}
+
+void RecordingInteraction::messageBox(const QString& text, const QString& caption, BoxIcon icon) {
+    record({Kind::Box, text, caption, icon});
+}
+
+bool RecordingInteraction::confirm(const QString& text) {
+    record({Kind::Confirm, text, QStringLiteral("Confirm")});
+    const std::lock_guard lock(m_mutex);
+    if (m_answers.empty())
+        return true;
+    const bool answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+void RecordingInteraction::playSound(SystemSound sound) {
+    Call call{Kind::Sound, {}, {}};
+    call.sound = sound;
+    record(call);
+}
+
+void RecordingInteraction::openUrl(const QString& url) {
+    record({Kind::Url, url, {}});
+}
+
+void RecordingInteraction::openTextFile(const QString& path) {
+    record({Kind::TextFile, path, {}});
+}
+
+void RecordingInteraction::answerNextConfirmation(bool ok) {
+    const std::lock_guard lock(m_mutex);
+    m_answers.push_back(ok);
+}
+
+QList<RecordingInteraction::Call> RecordingInteraction::calls() const {
+    const std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+QList<RecordingInteraction::Call> RecordingInteraction::callsOf(Kind kind) const {
+    QList<Call> matching;
+    for (const Call& call : calls()) {
+        if (call.kind == kind)
+            matching.append(call);
+    }
+    return matching;
+}
+
+void RecordingInteraction::clear() {
+    const std::lock_guard lock(m_mutex);
+    m_calls.clear();
+    m_answers.clear();
+}

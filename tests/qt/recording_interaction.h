@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/interaction.h"
+#include "qt/printers.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <mutex>
+
+// Records every dialog, sound and desktop call instead of showing it, and
+// answers confirmations from a queue (OK when the queue is empty).
+class RecordingInteraction : public Interaction {
+public:
+    enum class Kind { Message, Box, Confirm, Sound, Url, TextFile };
+
+    struct Call {
+        Kind kind;
+        QString text;
+        QString caption;
+        BoxIcon icon = BoxIcon::Information;
+        SystemSound sound = SystemSound::DefaultBeep;
+    };
+
+    void showMessage(const QString& text) override;
+    void messageBox(const QString& text, const QString& caption, BoxIcon icon) override;
+    bool confirm(const QString& text) override;
+    void playSound(SystemSound sound) override;
+    void openUrl(const QString& url) override;
+    void openTextFile(const QString& path) override;
+
+    void answerNextConfirmation(bool ok);
+    QList<Call> calls() const;
+    QList<Call> callsOf(Kind kind) const;
+    void clear();
+
+private:
+    void record(Call call);
+
+    mutable std::mutex m_mutex;
+    QList<Call> m_calls;
+    std::deque<bool> m_answers;
+};

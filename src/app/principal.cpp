@@ -1,10 +1,13 @@
 #include "app/principal.h"
 
+#include "app/activity_indicator.h"
+#include "app/background_task.h"
 #include "app/error_report.h"
 #include "app/interaction.h"
 #include "app/log_entries.h"
 #include "app/machine_texts.h"
 #include "app/time_stamp.h"
+#include "app/version_check.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,6 +64,14 @@ void TFPrincipal::terminal1Click() {
 
 void TFPrincipal::Manual1Click() {
     bringUp(m_documentation);
+}
+
+void TFPrincipal::VerificarAtualizao1Click() {
+    ActivityIndicator1->setAnimate(true);
+    runBackgroundTask(
+        this, m_interaction,
+        [&interaction = m_interaction, service = m_service] { VerificarVersao(interaction, service); },
+        [this] { ActivityIndicator1->setAnimate(false); });
 }
 
 void TFPrincipal::EncerrarAplicao2Click() {

@@ -74,6 +74,7 @@ public:
     void Criarconta1Click();
     void terminal1Click();
     void Manual1Click();
+    void VerificarAtualizao1Click();
     void EncerrarAplicao2Click();
 
 Q_SIGNALS:

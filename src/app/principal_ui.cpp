@@ -167,6 +167,7 @@ void TFPrincipal::createMenus() {
     connect(Criarconta1, &QAction::triggered, this, [this] { Criarconta1Click(); });
     connect(Terminal1, &QAction::triggered, this, [this] { terminal1Click(); });
     connect(Manual1, &QAction::triggered, this, [this] { Manual1Click(); });
+    connect(VerificarAtualizao1, &QAction::triggered, this, [this] { VerificarAtualizao1Click(); });
     connect(EncerrarAplicao2, &QAction::triggered, this, [this] { EncerrarAplicao2Click(); });
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

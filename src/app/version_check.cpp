@@ -1,0 +1,13 @@
+#include "app/version_check.h"
+
+#include "app/interaction.h"
+#include "service/protocol.h"
+#include "service/request.h"
+
+void VerificarVersao(Interaction& interaction, const ServiceSettings& service) {
+    QFuture<int> status = GetStatusCodeAsync(service, service.url(QString::fromLatin1(protocol::kVersionPath)));
+    if (status.result() == 200)
+        interaction.messageBox(QStringLiteral("Aplicativo atualizado!"), kBoxCaption, BoxIcon::Information);
+    else
+        interaction.messageBox(QStringLiteral("Aplicativo desatualizado!"), kBoxCaption, BoxIcon::Error);
+}

@@ -1,0 +1,119 @@
+#include "service/http_exchange.h"
+
+#include "service/form_body.h"
+#include "service/protocol.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+namespace {
+
+QString decodeBody(const QByteArray& body, const QString& contentType) {
+    // The charset the answer names, UTF-8 when it names none or one we do not know.
+    QString charset;
+    for (const QString& parameter : contentType.split(QLatin1Char(';'))) {
+        const QString trimmed = parameter.trimmed();
+        if (trimmed.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+            charset = trimmed.mid(8).remove(QLatin1Char('"')).trimmed();
+    }
+    QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.toLatin1().constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder.decode(body);
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    // Codes below 200 are connection and proxy failures, 300..399 protocol failures;
+    // the others carry an HTTP status that the caller judges.
+    const int code = static_cast<int>(error);
+    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+}
+
+QString transportFailure(const QNetworkReply& reply, bool timedOut) {
+    const QString host = reply.url().host();
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Conexão recusada pelo servidor %1").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Servidor não encontrado: %1").arg(host);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Tempo esgotado aguardando o servidor %1").arg(host);
+    case QNetworkReply::OperationCanceledError:
+        if (timedOut)
+            return QStringLiteral("Tempo esgotado aguardando o servidor %1").arg(host);
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Falha na conexão segura com %1: %2").arg(host, reply.errorString());
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("O servidor %1 encerrou a conexão sem responder").arg(host);
+    default:
+        break;
+    }
+    return QStringLiteral("Falha na comunicação com %1: %2").arg(host, reply.errorString());
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(ServiceSettings service)
+    : m_service(std::move(service)), m_network(std::make_unique<QNetworkAccessManager>()) {}
+
+HttpExchange::~HttpExchange() = default;
+
+QNetworkRequest HttpExchange::request(const QString& url) const {
+    QNetworkRequest request{QUrl(url)};
+    request.setSslConfiguration(m_service.sslConfiguration());
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(protocol::kUserAgent));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // HTTP/1.1, so that a failing status reads "HTTP/1.1 503 Service Unavailable" wherever it comes from.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(kTimeoutMs);
+    return request;
+}
+
+HttpOutcome HttpExchange::get(const QString& url) {
+    const QNetworkRequest get = request(url);
+    return run([&](QNetworkAccessManager& network) { return network.get(get); });
+}
+
+HttpOutcome HttpExchange::postForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+    QNetworkRequest post = request(url);
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    const QByteArray body = QByteArray::fromStdString(formUrlEncode(fields));
+    return run([&](QNetworkAccessManager& network) { return network.post(post, body); });
+}
+
+HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send) {
+    const std::unique_ptr<QNetworkReply> reply(send(*m_network));
+    bool tooLarge = false;
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > kMaxAnswerBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished())
+        loop.exec();
+
+    HttpOutcome outcome;
+    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooLarge) {
+        outcome.failure = QStringLiteral("A resposta de %1 é grande demais.").arg(reply->url().host());
+        return outcome;
+    }
+    if (isTransportError(reply->error()) || outcome.status == 0) {
+        // A transfer time-out ends the reply as cancelled; nothing else here cancels it.
+        outcome.failure = transportFailure(*reply, reply->error() == QNetworkReply::OperationCanceledError);
+        return outcome;
+    }
+    if (outcome.status >= 500) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        outcome.failure = QStringLiteral("HTTP/1.1 %1 %2").arg(outcome.status).arg(reason);
+        return outcome;
+    }
+    outcome.text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    return outcome;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "service/form_body.h"
+#include "service/json_answer.h"
+#include "service/service_settings.h"
+
+#include <QException>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Interaction;
+class QObject;
+
+// A failed exchange, carried out of a background request to whoever reads its result.
+class RequestFailure : public QException {
+public:
+    explicit RequestFailure(QString message);
+    const char* what() const noexcept override { return m_what.constData(); }
+    const QString& message() const { return m_message; }
+    void raise() const override { throw *this; }
+    RequestFailure* clone() const override { return new RequestFailure(*this); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The error handed to a POST's callback; absent when the request succeeded.
+struct RequestError {
+    QString message;
+};
+
+using PostCallback = std::function<void(const QString& result, const std::optional<RequestError>& error)>;
+
+// GETs `url` on a pool thread; the future's value is the answer's status code.
+// Reading it waits for the request and raises RequestFailure when it failed.
+QFuture<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url);
+
+// POSTs the usable entries of `params` as a form on a pool thread, then calls
+// `callback` exactly once on `context`'s thread (the main thread) with the
+// answer's text, or with an empty text and the error. Nothing is called when
+// `context` is gone by then.
+void SendUrlFormPOSTAsync(const ServiceSettings& service, const QString& url, ParameterList params,
+                          PostCallback callback, QObject* context);
+
+// The answer as a JSON object, or nothing: an empty text silently, anything
+// else that is not a JSON object after telling the user why.
+std::unique_ptr<JsonAnswer> ParseJSONResponse(Interaction& interaction, const QString& text);

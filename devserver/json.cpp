@@ -1,0 +1,56 @@
+#include "json.h"
+
+#include "text_codec.h"
+
+namespace vorn::devserver {
+
+void writeString(JsonWriter& writer, std::string_view text) {
+    const auto valid = toValidUtf8(text);
+    writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
+}
+
+void writeKey(JsonWriter& writer, std::string_view name) {
+    writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+}
+
+void writeScalar(JsonWriter& writer, const JsonScalar& value) {
+    if (value.isNumber) {
+        writer.RawValue(value.text.data(), value.text.size(), rapidjson::kNumberType);
+    } else {
+        writeString(writer, value.text);
+    }
+}
+
+void writeBase64(JsonWriter& writer, std::string_view bytes) {
+    writeString(writer, base64Encode(bytes));
+}
+
+std::string jsonText(const rapidjson::StringBuffer& buffer) {
+    return {buffer.GetString(), buffer.GetSize()};
+}
+
+std::optional<JsonScalar> scalarOf(const rapidjson::Value& value) {
+    if (value.IsString()) {
+        return JsonScalar{std::string(value.GetString(), value.GetStringLength()), false};
+    }
+    if (value.IsInt64()) {
+        return JsonScalar{std::to_string(value.GetInt64()), true};
+    }
+    if (value.IsUint64()) {
+        return JsonScalar{std::to_string(value.GetUint64()), true};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> stringMember(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject()) {
+        return std::nullopt;
+    }
+    const auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString()) {
+        return std::nullopt;
+    }
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+} // namespace vorn::devserver

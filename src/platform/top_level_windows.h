@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+struct HWND__; // windows.h's HWND, without windows.h
+#else
 struct _XDisplay; // Xlib's Display
 #endif
 
 namespace platform {
 
 #ifdef _WIN32
-struct HWND__; // windows.h's HWND, without windows.h
 using WindowHandle = HWND__*;
 #else
 // An X client window together with the connection through which it was

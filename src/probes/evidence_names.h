@@ -22,6 +22,7 @@ std::string clipPath(const std::string& sessionFolder, const platform::LocalTime
 
 // A list file's path with 10 fresh random letters; drawn again should a file
 // of that name already be there, so that no earlier list is overwritten.
-std::string freshListPath(std::string (*pathFor)(const std::string&, std::string_view), const std::string& sessionFolder);
+std::string freshListPath(std::string (*pathFor)(const std::string&, std::string_view),
+                          const std::string& sessionFolder);
 
 } // namespace probes

@@ -60,9 +60,10 @@ std::string titleFromUnits(std::u16string_view units) {
 }
 
 bool SortedTextList::add(std::string text) {
-    const auto position = std::lower_bound(
-        m_lines.begin(), m_lines.end(), text,
-        [](const std::string& held, const std::string& wanted) { return platform::compareTextIgnoreCase(held, wanted) < 0; });
+    const auto position =
+        std::lower_bound(m_lines.begin(), m_lines.end(), text, [](const std::string& held, const std::string& wanted) {
+            return platform::compareTextIgnoreCase(held, wanted) < 0;
+        });
     if (position != m_lines.end() && platform::compareTextIgnoreCase(*position, text) == 0)
         return false;
     m_lines.insert(position, std::move(text));

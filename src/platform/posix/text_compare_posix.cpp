@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,46 @@ int compareSequences(const std::vector<std::uint32_t>& a, const std::vector<std:
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+std::uint32_t asciiPrimary(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<unsigned char>(c + 0x20);
+    if (c >= 'a' && c <= 'z')
+        return kLetters + (c - 'a');
+    if (c >= '0' && c <= '9')
+        return kDigits + (c - '0');
+    return kPunctuation + c;
+}
+
+// Most process names are plain ASCII: those are compared in place, without
+// building keys. Nullopt as soon as either text holds anything else.
+std::optional<int> compareAscii(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    std::optional<int> order;
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            return std::nullopt;
+        if (!order) {
+            const std::uint32_t wa = asciiPrimary(ca);
+            const std::uint32_t wb = asciiPrimary(cb);
+            if (wa != wb)
+                order = wa < wb ? -1 : 1;
+        }
+    }
+    const std::string_view rest = a.size() > common ? a.substr(common) : b.substr(common);
+    if (std::any_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    if (order)
+        return order;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 } // namespace
 
 int compareTextIgnoreCase(std::string_view a, std::string_view b) {
+    if (const std::optional<int> ascii = compareAscii(a, b))
+        return *ascii;
     const SortKey keyA = sortKey(a);
     const SortKey keyB = sortKey(b);
     if (const int primary = compareSequences(keyA.primary, keyB.primary); primary != 0)

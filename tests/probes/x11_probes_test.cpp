@@ -1,0 +1,249 @@
+#include "probes/process_inventory.h"
+#include "probes/screen_capture.h"
+#include "probes/window_inventory.h"
+
+#include "app/util.h"
+#include "common/temp_dir.h"
+#include "platform/desktop_capture.h"
+#include "platform/local_time.h"
+#include "probes/evidence_names.h"
+#include "probes/probe_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* display) const noexcept { XCloseDisplay(display); }
+};
+
+// Test windows on their own connection, removed with it.
+class TestWindows {
+public:
+    TestWindows() : m_display(XOpenDisplay(nullptr)) {}
+
+    Display* display() const { return m_display.get(); }
+
+    Window create(const char* utf8Title, const char* latin1Title, bool withProcessId, Window parent = 0) {
+        Display* d = m_display.get();
+        const Window window = XCreateSimpleWindow(d, parent ? parent : DefaultRootWindow(d), 10, 10, 120, 80, 0, 0, 0);
+        if (utf8Title) {
+            XChangeProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(utf8Title),
+                            static_cast<int>(std::string(utf8Title).size()));
+        }
+        if (latin1Title)
+            XStoreName(d, window, latin1Title);
+        if (withProcessId) {
+            const long processId = getpid();
+            XChangeProperty(d, window, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&processId), 1);
+        }
+        return window;
+    }
+
+    // What a window manager puts on the clients it manages: 1 normal, 3 minimised, 0 withdrawn.
+    void markManaged(Window window, long managedState = 1) {
+        const std::array<long, 2> state{managedState, 0};
+        const Atom wmState = XInternAtom(m_display.get(), "WM_STATE", False);
+        XChangeProperty(m_display.get(), window, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state.data()), 2);
+    }
+
+    void map(Window window) { XMapWindow(m_display.get(), window); }
+    void sync() { XSync(m_display.get(), False); }
+
+private:
+    std::unique_ptr<Display, DisplayCloser> m_display;
+};
+
+bool haveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+#define REQUIRE_DISPLAY()                                                                                              \
+    if (!haveDisplay())                                                                                                \
+    GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run -a"
+
+std::ptrdiff_t positionOf(const std::vector<std::string>& lines, const std::string& line) {
+    const auto found = std::find(lines.begin(), lines.end(), line);
+    return found == lines.end() ? -1 : found - lines.begin();
+}
+
+std::string run(const std::string& command) {
+    std::string output;
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return output;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe.get()))
+        output += buffer.data();
+    return output;
+}
+
+// Our children still in the process table, zombies included.
+std::vector<std::uint32_t> ownChildren() {
+    std::vector<std::uint32_t> children;
+    const std::string self = std::to_string(getpid());
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        try {
+            stat = readBytes(entry.path() / "stat");
+        } catch (const std::exception&) {
+            continue;
+        }
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        // Fields after the name: state, parent identifier, ...
+        char state = 0;
+        unsigned long parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %lu", &state, &parent) == 2 && std::to_string(parent) == self)
+            children.push_back(static_cast<std::uint32_t>(std::stoul(name)));
+    }
+    return children;
+}
+
+// The encoder may outlive the routine's wait on a slow machine: let it finish before looking at its files.
+void waitForChildren() {
+    for (int i = 0; i < 600 && !ownChildren().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(X11WindowList, WithoutADisplayHoldsOnlyTheHeader) {
+    const ScopedEnvironmentVariable noDisplay("DISPLAY", std::nullopt);
+    EXPECT_EQ(probes::windowListLines(), std::vector<std::string>{"Lista de janelas abertas"});
+}
+
+TEST(X11WindowList, ShowsViewableTitledClientsWithTheirProcessTopmostFirst) {
+    REQUIRE_DISPLAY();
+    TestWindows windows;
+    ASSERT_NE(windows.display(), nullptr);
+    const std::string exe = ownExecutableName();
+
+    const Window utf8 = windows.create("Janela de teste — ação", nullptr, true);
+    const Window latin1 = windows.create(nullptr, "Segunda janela \xE9", true);
+    const Window hidden = windows.create("Janela escondida", nullptr, true);
+    const Window untitled = windows.create(nullptr, nullptr, true);
+    const Window ownerless = windows.create("Sem dono", nullptr, false);
+    // A frame as a window manager makes it: untitled, holding the managed client.
+    const Window frame = windows.create(nullptr, nullptr, false);
+    const Window client = windows.create("Cliente enquadrado", nullptr, true, frame);
+    windows.markManaged(client);
+    // Left unmapped: shown minimised, and withdrawn (hidden) by its window manager.
+    const Window minimised = windows.create("Janela minimizada", nullptr, true);
+    windows.markManaged(minimised, 3);
+    const Window withdrawn = windows.create("Janela retirada", nullptr, true);
+    windows.markManaged(withdrawn, 0);
+    for (Window window : {utf8, latin1, untitled, ownerless, frame, client})
+        windows.map(window);
+    (void)hidden; // created, never mapped
+    XRaiseWindow(windows.display(), utf8);
+    windows.sync();
+
+    const std::vector<std::string> lines = probes::windowListLines();
+
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Lista de janelas abertas");
+    const auto utf8At = positionOf(lines, "Processo: " + exe + " | Título: Janela de teste — ação");
+    const auto latin1At = positionOf(lines, "Processo: " + exe + " | Título: Segunda janela é");
+    const auto ownerlessAt = positionOf(lines, "Processo:  | Título: Sem dono");
+    const auto clientAt = positionOf(lines, "Processo: " + exe + " | Título: Cliente enquadrado");
+    const auto minimisedAt = positionOf(lines, "Processo: " + exe + " | Título: Janela minimizada");
+    ASSERT_TRUE(utf8At > 0 && latin1At > 0 && ownerlessAt > 0 && clientAt > 0 && minimisedAt > 0)
+        << testing::PrintToString(lines);
+    // Stacking, topmost first: the raised window, then the others from the newest down.
+    EXPECT_LT(utf8At, clientAt);
+    EXPECT_LT(clientAt, ownerlessAt);
+    EXPECT_LT(ownerlessAt, latin1At);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Janela escondida"), std::string::npos);
+        EXPECT_EQ(line.find("Janela retirada"), std::string::npos);
+        EXPECT_NE(line, "Processo: " + exe + " | Título: ");
+    }
+}
+
+TEST(X11EvidenceRun, WritesTheFourFilesWithRealFfmpeg) {
+    REQUIRE_DISPLAY();
+    if (!platform::encoderFileExists(platform::encoderProgram()))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    TestWindows windows;
+    ASSERT_NE(windows.display(), nullptr);
+    const Window window = windows.create("Partida em andamento", nullptr, true);
+    windows.map(window);
+    windows.sync();
+    const int width = DisplayWidth(windows.display(), DefaultScreen(windows.display()));
+    const int height = DisplayHeight(windows.display(), DefaultScreen(windows.display()));
+
+    TempDir dir;
+    const ScopedWorkingDirectory cwd(dir.path());
+    const std::string session = "AbCdEfGhIj";
+    fs::create_directory(session);
+
+    const std::string windowList = probes::writeWindowList(session);
+    const std::string processList = probes::writeProcessList(session);
+    const std::string screenshot = probes::screenshotPath(session, platform::localTimeNow());
+    EXPECT_TRUE(probes::CaptureScreenshot(platform::encoderProgram(), screenshot, probes::kScreenshotQuality));
+    const std::string clip = probes::clipPath(session, platform::localTimeNow(), RandomLetters(3));
+    EXPECT_TRUE(probes::CaptureVideoClip(clip, "30"));
+    waitForChildren();
+
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(session))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 4u) << testing::PrintToString(names);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("jl_[A-Za-z]{10}\\.log"))) << names[0];
+    EXPECT_TRUE(std::regex_match(names[1], std::regex("pr_[A-Za-z]{10}\\.log"))) << names[1];
+    EXPECT_TRUE(std::regex_match(names[2], std::regex("scr_[0-9]{8}_[0-9]{6}\\.jpg"))) << names[2];
+    EXPECT_TRUE(std::regex_match(names[3], std::regex("vd_[0-9]{8}_[0-9]{6}[A-Za-z]{3}\\.mp4"))) << names[3];
+    EXPECT_EQ(session + "/" + names[0], windowList);
+    EXPECT_EQ(session + "/" + names[1], processList);
+    EXPECT_EQ(session + "/" + names[2], screenshot);
+    EXPECT_EQ(session + "/" + names[3], clip);
+
+    EXPECT_NE(
+        readBytes(windowList).find("\r\nProcesso: " + ownExecutableName() + " | T\xEDtulo: Partida em andamento\r\n"),
+        std::string::npos)
+        << readBytes(windowList);
+    EXPECT_NE(readBytes(processList).find(ownExecutableName() + "\r\n"), std::string::npos);
+
+    const std::string probe = "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height "
+                              "-show_entries format=format_name,duration -of default=noprint_wrappers=1 ";
+    const std::string image = run(probe + screenshot);
+    EXPECT_NE(image.find("codec_name=mjpeg"), std::string::npos) << image;
+    EXPECT_NE(image.find("width=" + std::to_string(width) + "\n"), std::string::npos) << image;
+    EXPECT_NE(image.find("height=" + std::to_string(height) + "\n"), std::string::npos) << image;
+
+    const std::string video = run(probe + clip);
+    EXPECT_NE(video.find("codec_name=h264"), std::string::npos) << video;
+    EXPECT_NE(video.find("format_name=mov,mp4"), std::string::npos) << video;
+    const std::size_t durationAt = video.find("duration=");
+    ASSERT_NE(durationAt, std::string::npos) << video;
+    const double duration = std::stod(video.substr(durationAt + 9));
+    EXPECT_GT(duration, 7.0) << video;
+    EXPECT_LT(duration, 9.0) << video;
+
+    EXPECT_TRUE(ownChildren().empty()) << "an encoder is still running or unreaped";
+}
+
+} // namespace

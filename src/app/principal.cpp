@@ -14,10 +14,12 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TFPrincipal::TFPrincipal(Interaction& interaction, ServiceSettings service, QWidget* parent)
-    : QMainWindow(parent), m_interaction(interaction), m_service(std::move(service)) {
+TFPrincipal::TFPrincipal(Interaction& interaction, ServiceSettings service, std::string executablePath, QWidget* parent)
+    : QMainWindow(parent), m_interaction(interaction), m_service(std::move(service)),
+      m_executablePath(std::move(executablePath)) {
     createControls();
     createMenus();
+    connectHandlers();
     // Whatever fails here is reported and start-up goes on; the session log
     // exists regardless, since it is a member.
     runHandler(m_interaction, [this] { FormCreate(); });
@@ -31,6 +33,7 @@ void TFPrincipal::attachWindows(QWidget* terminal, QWidget* documentation) {
 }
 
 void TFPrincipal::FormCreate() {
+    LoadCredentials();
     const std::string ip = ipText();
     const std::string timeStamp = logTimeStampNow();
     const std::string os = osText();

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "account/game_catalogue.h"
 #include "app/session_context.h"
 #include "app/session_log.h"
 #include "service/service_settings.h"
 
 #include <QMainWindow>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 class ActivityIndicator;
+class JsonAnswer;
+struct RequestError;
 class Interaction;
 class LabeledEdit;
 class MemoBox;
@@ -27,7 +34,9 @@ class QTimer;
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
 public:
-    TFPrincipal(Interaction& interaction, ServiceSettings service, QWidget* parent = nullptr);
+    // `executablePath` places the remembered sign-in next to the executable.
+    TFPrincipal(Interaction& interaction, ServiceSettings service, std::string executablePath,
+                QWidget* parent = nullptr);
     ~TFPrincipal() override;
 
     // The log viewer and the manual window, which the "Programa" menu shows.
@@ -35,6 +44,7 @@ public:
 
     const SessionLog& sessionLog() const { return m_sessionLog; }
     const SessionContext& sessionContext() const { return m_context; }
+    const std::optional<GameCatalogue>& gameCatalogue() const { return m_catalogue; }
 
     // Controls, named as the flow knows them.
     QWidget* PuserLogado;
@@ -75,6 +85,11 @@ public:
     void terminal1Click();
     void Manual1Click();
     void VerificarAtualizao1Click();
+
+    // Sign-in.
+    void btnLoginClick();
+    void ProcessLogin(const JsonAnswer& answer);
+    void ProcessGameList(const JsonAnswer& answer);
     void EncerrarAplicao2Click();
 
 Q_SIGNALS:
@@ -88,12 +103,19 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void connectHandlers();
+    std::function<void()> guarded(void (TFPrincipal::*handler)());
     void FormCreate();
+    void LoadCredentials();
+    void SaveCredentials();
+    void signInAnswered(const QString& text, const std::optional<RequestError>& error);
 
     Interaction& m_interaction;
     ServiceSettings m_service;
+    std::string m_executablePath;
     SessionLog m_sessionLog;
     SessionContext m_context;
+    std::optional<GameCatalogue> m_catalogue;
     QWidget* m_terminal = nullptr;
     QWidget* m_documentation = nullptr;
     bool m_placed = false;

@@ -1,5 +1,6 @@
 // The main window's controls and menus, placed as the form designer placed them.
 #include "app/activity_indicator.h"
+#include "app/error_report.h"
 #include "app/labeled_edit.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
@@ -150,6 +151,15 @@ void TFPrincipal::createControls() {
     Timer1->setInterval(30000);
 }
 
+std::function<void()> TFPrincipal::guarded(void (TFPrincipal::*handler)()) {
+    // As the message loop would: whatever escapes a handler goes to the default error report.
+    return [this, handler] { runHandler(m_interaction, [this, handler] { (this->*handler)(); }); };
+}
+
+void TFPrincipal::connectHandlers() {
+    connect(btnLogin, &QPushButton::clicked, this, guarded(&TFPrincipal::btnLoginClick));
+}
+
 void TFPrincipal::createMenus() {
     Site1 = named(menuBar()->addMenu(QStringLiteral("Site")), "Site1");
     Criarconta1 = named(Site1->addAction(QStringLiteral("Acessar")), "Criarconta1");
@@ -164,11 +174,11 @@ void TFPrincipal::createMenus() {
     Sair1 = named(menuBar()->addMenu(QStringLiteral("Sair")), "Sair1");
     EncerrarAplicao2 = named(Sair1->addAction(QStringLiteral("Encerrar Aplicação")), "EncerrarAplicao2");
 
-    connect(Criarconta1, &QAction::triggered, this, [this] { Criarconta1Click(); });
-    connect(Terminal1, &QAction::triggered, this, [this] { terminal1Click(); });
-    connect(Manual1, &QAction::triggered, this, [this] { Manual1Click(); });
-    connect(VerificarAtualizao1, &QAction::triggered, this, [this] { VerificarAtualizao1Click(); });
-    connect(EncerrarAplicao2, &QAction::triggered, this, [this] { EncerrarAplicao2Click(); });
+    connect(Criarconta1, &QAction::triggered, this, guarded(&TFPrincipal::Criarconta1Click));
+    connect(Terminal1, &QAction::triggered, this, guarded(&TFPrincipal::terminal1Click));
+    connect(Manual1, &QAction::triggered, this, guarded(&TFPrincipal::Manual1Click));
+    connect(VerificarAtualizao1, &QAction::triggered, this, guarded(&TFPrincipal::VerificarAtualizao1Click));
+    connect(EncerrarAplicao2, &QAction::triggered, this, guarded(&TFPrincipal::EncerrarAplicao2Click));
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }

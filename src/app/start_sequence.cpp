@@ -19,7 +19,7 @@ int runApplication(QApplication& application, Interaction& interaction) {
     application.setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
     const ServiceSettings service = ServiceSettings::fromBuild();
 
-    TFPrincipal FPrincipal(interaction, service);
+    TFPrincipal FPrincipal(interaction, service, QCoreApplication::applicationFilePath().toStdString());
     if (!applyGlossyStyle(FPrincipal))
         interaction.messageBox(QStringLiteral("Não foi possível aplicar o estilo \"Glossy\"."), kApplicationTitle,
                                BoxIcon::Error);

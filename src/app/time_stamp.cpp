@@ -1,19 +1,21 @@
 #include "app/time_stamp.h"
 
-#include <cstdio>
-
 namespace {
 
-std::string twoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value % 100);
+// Zero-padded decimal of the last `width` digits of a non-negative value.
+std::string digits(int value, int width) {
+    std::string text(static_cast<std::size_t>(width), '0');
+    for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10)
+        text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
     return text;
 }
 
+std::string twoDigits(int value) {
+    return digits(value, 2);
+}
+
 std::string fourDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d", value);
-    return text;
+    return digits(value, 4);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ struct MainWindowFixture : testing::Test {
     TempDir dir;
     ScopedWorkingDirectory cwd{dir.path()};
     RecordingInteraction interaction;
-    TFPrincipal window{interaction, testService()};
+    TFPrincipal window{interaction, testService(), (dir / "vorn-anticheat").string()};
 };
 
 struct ControlCase {
@@ -202,7 +202,7 @@ TEST(MainWindowStart, UnwritableWorkingDirectoryIsReportedAndTheWindowStillOpens
     const ScopedWorkingDirectory cwd(folder);
     RecordingInteraction interaction;
 
-    TFPrincipal window(interaction, testService());
+    TFPrincipal window(interaction, testService(), (dir / "vorn-anticheat").string());
 
     const auto boxes = interaction.callsOf(RecordingInteraction::Kind::Box);
     ASSERT_EQ(boxes.size(), 1);

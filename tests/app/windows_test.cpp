@@ -20,7 +20,7 @@ struct WindowsFixture : testing::Test {
     ScopedWorkingDirectory cwd{dir.path()};
     RecordingInteraction interaction;
     ServiceSettings service{QStringLiteral("https://127.0.0.1:1/"), {}};
-    TFPrincipal main{interaction, service};
+    TFPrincipal main{interaction, service, (dir / "vorn-anticheat").string()};
     TFPTerminal terminal{main.sessionLog()};
     TFDocumentation documentation{QUrl(service.url(QStringLiteral("manual.html"))), service.sslConfiguration()};
 

@@ -137,7 +137,11 @@ TEST_F(RequestAgainstService, AnswersAndFailuresReachTheCallbackAndTheFuture) {
 }
 
 TEST_F(RequestAgainstService, DroppedConnectionIsAnErrorWithEmptyText) {
-    fixture.service.addFault(DevServiceFault::dropConnection("_data/login.php"));
+    // Qt's HTTP layer sends again, on a new connection, a request whose connection closed
+    // before any answer; a service that keeps dropping it fails the exchange.
+    DevServiceFault drop = DevServiceFault::dropConnection("_data/login.php");
+    drop.count = 10;
+    fixture.service.addFault(drop);
     const PostResult result = post(fixture.settings, fixture.url("_data/login.php"), {});
     EXPECT_TRUE(result.text.isEmpty());
     ASSERT_TRUE(result.error.has_value());

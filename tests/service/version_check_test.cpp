@@ -39,7 +39,7 @@ TEST(VersionCheck, TellsThePlayerWhatTheServiceSaysAndStopsTheIndicator) {
         if (version.status)
             fixture.service.addFault(DevServiceFault::failWith("_data/versao.php", *version.status, "corpo"));
         RecordingInteraction interaction;
-        TFPrincipal window(interaction, fixture.settings);
+        TFPrincipal window(interaction, fixture.settings, (dir / "vorn-anticheat").string());
         interaction.clear();
 
         window.VerificarAtualizao1->trigger();

@@ -90,6 +90,17 @@ public:
     void btnLoginClick();
     void ProcessLogin(const JsonAnswer& answer);
     void ProcessGameList(const JsonAnswer& answer);
+
+    // Match key, start and monitoring.
+    void MKeyPartidaClick();
+    void BtnColarPartidaClick();
+    void BtnCarregarPartidaClick();
+    void ProcessCarregarPartida(const JsonAnswer& answer);
+    void BtnIniciarPartidaClick();
+    // Timer1's tick. Tests call it to run the cycle without waiting minutes.
+    void Timer1Timer();
+    // Evidence runs started and not yet completed.
+    int evidenceRunsUnderWay() const { return m_evidenceRunsUnderWay; }
     void EncerrarAplicao2Click();
 
 Q_SIGNALS:
@@ -109,6 +120,9 @@ private:
     void LoadCredentials();
     void SaveCredentials();
     void signInAnswered(const QString& text, const std::optional<RequestError>& error);
+    void matchCheckAnswered(const QString& text, const std::optional<RequestError>& error);
+    void loadMatch(const JsonAnswer& answer);
+    bool isCatalogueGame(const QString& name) const;
 
     Interaction& m_interaction;
     ServiceSettings m_service;
@@ -116,6 +130,8 @@ private:
     SessionLog m_sessionLog;
     SessionContext m_context;
     std::optional<GameCatalogue> m_catalogue;
+    bool m_matchStarted = false;
+    int m_evidenceRunsUnderWay = 0;
     QWidget* m_terminal = nullptr;
     QWidget* m_documentation = nullptr;
     bool m_placed = false;

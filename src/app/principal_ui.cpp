@@ -158,6 +158,11 @@ std::function<void()> TFPrincipal::guarded(void (TFPrincipal::*handler)()) {
 
 void TFPrincipal::connectHandlers() {
     connect(btnLogin, &QPushButton::clicked, this, guarded(&TFPrincipal::btnLoginClick));
+    connect(MKeyPartida, &MemoBox::clicked, this, guarded(&TFPrincipal::MKeyPartidaClick));
+    connect(BtnColarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnColarPartidaClick));
+    connect(BtnCarregarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnCarregarPartidaClick));
+    connect(BtnIniciarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnIniciarPartidaClick));
+    connect(Timer1, &QTimer::timeout, this, guarded(&TFPrincipal::Timer1Timer));
 }
 
 void TFPrincipal::createMenus() {

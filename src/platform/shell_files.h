@@ -13,6 +13,10 @@ bool shellCopy(const std::string& source, const std::string& destination);
 // Permanent, silent, recursive delete. Whatever cannot be deleted stays; nothing is reported.
 void shellDelete(const std::string& path);
 
+// Creates a folder hidden from the usual views (on Windows: attributes hidden plus
+// directory); results are not reported, later writes into it fail in their own right.
+void createHiddenFolder(const std::string& path);
+
 // The platform's path separator, used to join the client's relative paths.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';

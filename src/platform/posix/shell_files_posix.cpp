@@ -61,4 +61,11 @@ void shellDelete(const std::string& path) {
     fs::remove_all(pathFromUtf8(path), ignored);
 }
 
+// Hidden files are a naming convention here, and the session folder's name is
+// fixed, so the folder is just created.
+void createHiddenFolder(const std::string& path) {
+    std::error_code ignored;
+    fs::create_directory(pathFromUtf8(path), ignored);
+}
+
 } // namespace platform

@@ -46,4 +46,11 @@ void shellDelete(const std::string& path) {
     SHFileOperationW(&operation);
 }
 
+void createHiddenFolder(const std::string& path) {
+    const std::u16string wide = utf8ToUtf16(path);
+    const auto* name = reinterpret_cast<const wchar_t*>(wide.c_str());
+    CreateDirectoryW(name, nullptr);
+    SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY); // 18
+}
+
 } // namespace platform

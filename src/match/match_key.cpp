@@ -1,0 +1,143 @@
+// The main window's match key: pasting it, having the service check it, and
+// loading the match it names.
+#include "app/activity_indicator.h"
+#include "app/error_report.h"
+#include "app/interaction.h"
+#include "app/log_entries.h"
+#include "app/memo_box.h"
+#include "app/principal.h"
+#include "app/qt_text.h"
+#include "app/status_bar.h"
+#include "app/time_stamp.h"
+#include "match/match_rules.h"
+#include "service/protocol.h"
+#include "service/request.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <stdexcept>
+
+void TFPrincipal::MKeyPartidaClick() {
+    BtnColarPartidaClick();
+}
+
+void TFPrincipal::BtnColarPartidaClick() {
+    // Once a match is loaded the memo holds its summary, which a click must not wipe.
+    if (MKeyPartida->isReadOnly())
+        return;
+    MKeyPartida->clear();
+    MKeyPartida->paste();
+}
+
+bool TFPrincipal::isCatalogueGame(const QString& name) const {
+    return m_catalogue && m_catalogue->GameConfigFolders.count(name.toStdString()) > 0;
+}
+
+void TFPrincipal::BtnCarregarPartidaClick() {
+    const QString key = MKeyPartida->toPlainText();
+    if (key.isEmpty()) {
+        m_interaction.messageBox(QStringLiteral("Chave da partida não informada."), kBoxCaption, BoxIcon::Warning);
+        return;
+    }
+    // The placeholder of an empty game list, or any name the catalogue lacks, cannot make a match.
+    const QString game = Jogos->currentIndex() >= 0 ? Jogos->itemText(Jogos->currentIndex()) : QString();
+    if (trimControls(game).isEmpty() || !isCatalogueGame(game)) {
+        m_interaction.messageBox(QStringLiteral("Nenhum jogo selecionado/cadastrado, operação cancelada!"), kBoxCaption,
+                                 BoxIcon::Warning);
+        return;
+    }
+    const std::string trimmedKey = trimControls(key).toStdString();
+    ParameterList params = {{"key_partida", trimmedKey}, {"vorn", "vorn"}};
+    ActivityIndicator1->setAnimate(true);
+    StatusBar1->setPanelText(1, QStringLiteral("Buscando partida."));
+    m_context.MatchType = std::string(protocol::matchTypeOf(trimmedKey));
+    const QString url = m_service.url(QString::fromLatin1(protocol::matchCheckPath(trimmedKey)));
+    SendUrlFormPOSTAsync(
+        m_service, url, std::move(params),
+        [this](const QString& text, const std::optional<RequestError>& error) { matchCheckAnswered(text, error); },
+        this);
+}
+
+void TFPrincipal::matchCheckAnswered(const QString& text, const std::optional<RequestError>& error) {
+    // Whatever happens, the status text clears and the indicator stops before an error is shown.
+    std::exception_ptr failure;
+    try {
+        if (error) {
+            m_interaction.showMessage(QStringLiteral("Erro: ") + error->message);
+        } else if (const auto answer = ParseJSONResponse(m_interaction, text)) {
+            ProcessCarregarPartida(*answer);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    StatusBar1->setPanelText(1, QString());
+    ActivityIndicator1->setAnimate(false);
+    if (failure)
+        reportError(m_interaction, failure);
+}
+
+namespace {
+
+std::string requiredMember(const JsonAnswer& answer, const char* name) {
+    auto text = answer.text(name);
+    if (!text)
+        throw std::runtime_error(std::string("Resposta da partida incompleta: falta \"") + name + "\"");
+    return std::move(*text);
+}
+
+} // namespace
+
+void TFPrincipal::ProcessCarregarPartida(const JsonAnswer& answer) {
+    const auto status = answer.text("partida_status");
+    if (!status) {
+        m_interaction.messageBox(QStringLiteral("Chave inválida, verifique e tente novamente., operação cancelada!"),
+                                 kBoxCaption, BoxIcon::Error);
+        return;
+    }
+    if (*status == "404") {
+        m_interaction.messageBox(QStringLiteral("Erro ao localizar a partida. Chave inválida ou inexistente."),
+                                 kBoxCaption, BoxIcon::Error);
+    } else if (*status == "301") {
+        m_interaction.messageBox(
+            QStringLiteral("partida encontrada, porém as datas não conferem, tente novamente mais tarde"), kBoxCaption,
+            BoxIcon::Error);
+    } else if (*status == "302") {
+        m_interaction.messageBox(
+            QStringLiteral("partida encontrada, porém o horário não confere, tente novamente mais tarde"), kBoxCaption,
+            BoxIcon::Error);
+    } else if (*status == "200") {
+        loadMatch(answer);
+    }
+}
+
+void TFPrincipal::loadMatch(const JsonAnswer& answer) {
+    m_interaction.playSound(SystemSound::MailBeep);
+    const std::string timeStamp = logTimeStampNow();
+    // Everything is read before anything changes, so a bad answer leaves the window as it was.
+    const std::string matchName = requiredMember(answer, "partida");
+    const std::int32_t matchId = match_rules::parseMatchId(requiredMember(answer, "id"));
+    std::string creator = requiredMember(answer, "criador");
+    m_context.MatchId = matchId;
+    m_context.MatchCreator = std::move(creator);
+
+    m_sessionLog.append(log_entries::matchLoaded(matchName, timeStamp));
+    m_sessionLog.append(log_entries::gameSelected(Jogos->currentText().toStdString()));
+    BtnCarregarPartida->setEnabled(false);
+
+    MKeyPartida->clear();
+    MKeyPartida->appendPlainText(QStringLiteral("[PARTIDA CARREGADA] \n\r"));
+    MKeyPartida->appendPlainText(QStringLiteral("Nome: ") + QString::fromStdString(matchName) + QStringLiteral("\n\r"));
+    MKeyPartida->appendPlainText(QStringLiteral("Tipo: ") + QString::fromStdString(m_context.MatchType));
+    QFont font = MKeyPartida->font();
+    font.setPointSize(10);
+    MKeyPartida->setFont(font);
+    MKeyPartida->setGeometry(8, 20, GbConfigPartida->width() - 16, GbConfigPartida->height() - 28);
+    MKeyPartida->setReadOnly(true);
+    BtnColarPartida->hide();
+    // One match per run: once it has started, a late "200" must not offer another start.
+    if (!m_matchStarted)
+        BtnIniciarPartida->setEnabled(true);
+    Jogos->setEnabled(false);
+}

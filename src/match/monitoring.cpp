@@ -1,0 +1,36 @@
+// The main window's monitoring cycle: each tick of Timer1 starts one evidence
+// run in the background, at most kEvidenceRunLimit counted runs per session.
+#include "app/background_task.h"
+#include "app/interaction.h"
+#include "app/log_entries.h"
+#include "app/principal.h"
+#include "app/shared_random.h"
+#include "app/time_stamp.h"
+#include "match/evidence_run.h"
+#include "match/match_rules.h"
+
+#include <QTimer>
+
+void TFPrincipal::Timer1Timer() {
+    if (m_context.EvidenceRunCount >= match_rules::kEvidenceRunLimit) {
+        Timer1->stop();
+        return;
+    }
+    Timer1->setInterval(shared_random::rangeDraw(match_rules::kTickIntervalLow, match_rules::kTickIntervalHigh));
+    m_sessionLog.append(log_entries::monitoringTick(logTimeStampNow()));
+
+    const EvidenceSettings settings{m_context.SessionFolder, m_context.RecordVideo, m_context.VideoFrameRate};
+    Interaction& interaction = m_interaction;
+    ++m_evidenceRunsUnderWay;
+    runBackgroundTask(
+        this, m_interaction,
+        [settings, &interaction] {
+            MonitoreComputer(settings, [&interaction](const std::string& message) {
+                interaction.showMessage(QString::fromStdString(message));
+            });
+        },
+        [this] {
+            --m_evidenceRunsUnderWay;
+            ++m_context.EvidenceRunCount;
+        });
+}

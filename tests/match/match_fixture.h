@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/principal.h"
+#include "service/service_fixture.h"
+
+#include "common/temp_dir.h"
+#include "qt/recording_interaction.h"
+
+#include <gtest/gtest.h>
+
+// A main window signed in with the development service's demo account, in a
+// fresh working folder, with the dialogs of the sign-in forgotten.
+class MatchFixture : public testing::Test {
+protected:
+    MatchFixture();
+
+    // Puts `key` in the memo, picks `game`, clicks "Validar chave" and waits for the answer.
+    void checkKey(const QString& key, const QString& game = QStringLiteral("Counter Demo"));
+    // Loads the match of `key` and starts it, answering the start dialog.
+    void startMatch(const QString& key, const QString& game);
+    // Fires one tick and waits until its evidence run has been counted.
+    void tickAndWait();
+
+    std::vector<vorn::testsupport::RecordedRequest> matchChecks() const;
+    std::vector<std::filesystem::path> sessionFiles(const std::string& prefix) const;
+
+    ServiceFixture fixture;
+    TempDir dir;
+    ScopedWorkingDirectory cwd{dir.path()};
+    RecordingInteraction interaction;
+    TFPrincipal window{interaction, fixture.settings, (dir / "vorn-anticheat").string()};
+};

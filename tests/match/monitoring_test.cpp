@@ -1,0 +1,120 @@
+#include "match/match_fixture.h"
+
+#include "app/status_bar.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+using Kind = RecordingInteraction::Kind;
+
+namespace {
+
+bool haveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+int tickLines(const SessionLog& log) {
+    int count = 0;
+    for (const std::string& entry : log.entries())
+        count += std::regex_match(entry, std::regex(R"(\[[^\]]+\] Adicionando informações de partida \n\r)"));
+    return count;
+}
+
+std::string firstBytes(const fs::path& file, std::size_t count) {
+    std::ifstream stream(file, std::ios::binary);
+    std::string bytes(count, '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    return bytes;
+}
+
+TEST_F(MatchFixture, ThirtyRunsAtMostAndTheNextTickStopsTheTimer) {
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display for the window list and the screenshots (run under xvfb-run)";
+    startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo")); // video off
+    interaction.clear();
+    for (int tick = 1; tick <= 30; ++tick) {
+        tickAndWait();
+        EXPECT_GE(window.Timer1->interval(), 360000);
+        EXPECT_LE(window.Timer1->interval(), 659999);
+    }
+    EXPECT_TRUE(window.Timer1->isActive());
+    window.Timer1Timer(); // the 31st finds 30 runs
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(window.evidenceRunsUnderWay(), 0);
+
+    EXPECT_EQ(window.sessionContext().EvidenceRunCount, 30);
+    EXPECT_EQ(tickLines(window.sessionLog()), 30);
+    EXPECT_EQ(sessionFiles("jl_").size(), 30u);
+    EXPECT_EQ(sessionFiles("pr_").size(), 30u);
+    const auto screenshots = sessionFiles("scr_");
+    EXPECT_EQ(screenshots.size(), 30u);
+    for (const auto& shot : screenshots)
+        EXPECT_EQ(firstBytes(shot, 3), "\xFF\xD8\xFF") << shot; // a JPEG
+    EXPECT_TRUE(sessionFiles("vd_").empty());
+    EXPECT_TRUE(interaction.calls().isEmpty());
+    EXPECT_EQ(window.StatusBar1->panelText(1), "Monitorando Partida.");
+    EXPECT_TRUE(window.BtnFinalizarPartida->isEnabled());
+}
+
+TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display for the screenshots and clips (run under xvfb-run)";
+    startMatch(QStringLiteral("PV_DEMO200"), QStringLiteral("Corrida Noturna")); // video on, 15 frames a second
+    for (int tick = 0; tick < 2; ++tick)
+        tickAndWait();
+    const auto clips = sessionFiles("vd_");
+    ASSERT_EQ(clips.size(), 2u);
+    for (const auto& clip : clips) {
+        EXPECT_TRUE(std::regex_match(clip.filename().string(), std::regex(R"(vd_\d{8}_\d{6}[a-zA-Z]{3}\.mp4)")));
+        // The encoder may still be finishing the file when its wait ends; it has started it.
+        EXPECT_GT(fs::file_size(clip), 0u) << clip;
+    }
+    EXPECT_EQ(sessionFiles("scr_").size(), 2u);
+}
+
+TEST_F(MatchFixture, WithoutTheEncoderRunsStillWriteTheInventories) {
+    startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Counter Demo")); // video on
+    interaction.clear();
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    for (int tick = 0; tick < 3; ++tick)
+        tickAndWait();
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_EQ(sessionFiles("jl_").size(), 3u);
+    EXPECT_EQ(sessionFiles("pr_").size(), 3u);
+    EXPECT_TRUE(sessionFiles("scr_").empty());
+    const auto calls = interaction.calls();
+    ASSERT_EQ(calls.size(), 6);
+    for (int run = 0; run < 3; ++run) {
+        // The screenshot's message waits for the player; the clip's failure is reported after the run counted.
+        EXPECT_EQ(calls[2 * run].kind, Kind::Message);
+        EXPECT_EQ(calls[2 * run].text, "Erro: FFmpeg não encontrado no caminho especificado: ffmpeg");
+        EXPECT_EQ(calls[2 * run + 1].kind, Kind::Box);
+        EXPECT_EQ(calls[2 * run + 1].text, "FFmpeg não encontrado no caminho especificado.");
+        EXPECT_EQ(calls[2 * run + 1].icon, BoxIcon::Error);
+    }
+    EXPECT_EQ(window.sessionContext().EvidenceRunCount, 3);
+}
+
+TEST_F(MatchFixture, AVanishedSessionFolderStillCountsTheRun) {
+    startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo"));
+    interaction.clear();
+    fs::remove_all(dir / window.sessionContext().SessionFolder);
+    tickAndWait();
+    EXPECT_EQ(window.sessionContext().EvidenceRunCount, 1);
+    const auto boxes = interaction.callsOf(Kind::Box);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith("Não foi possível criar o arquivo")) << boxes[0].text.toStdString();
+    EXPECT_EQ(tickLines(window.sessionLog()), 1);
+}
+
+} // namespace

@@ -99,6 +99,13 @@ public:
     void BtnIniciarPartidaClick();
     // Timer1's tick. Tests call it to run the cycle without waiting minutes.
     void Timer1Timer();
+    // Match finish.
+    void BtnFinalizarPartidaClick();
+    void PrepararFinalizacao();
+    void EventoOnProgress(int position);
+    QString ObterUrlPartida() const;
+    void FinalizarProcesso(const QString& zipFileName, const QString& logFile);
+
     // Evidence runs started and not yet completed.
     int evidenceRunsUnderWay() const { return m_evidenceRunsUnderWay; }
     void EncerrarAplicao2Click();
@@ -124,6 +131,21 @@ private:
     void loadMatch(const JsonAnswer& answer);
     bool isCatalogueGame(const QString& name) const;
 
+    // An archive made and not yet accepted by the service.
+    struct PendingFinish {
+        QString nameFinal;
+        QString logFile;
+        QString urlPartida;
+        bool uploaded = false;
+    };
+    struct FinishOutcome {
+        bool uploaded = false;
+        bool validated = false;
+        QString code;
+    };
+    void sendFinish();
+    void finishAnswered(const FinishOutcome& outcome);
+
     Interaction& m_interaction;
     ServiceSettings m_service;
     std::string m_executablePath;
@@ -131,6 +153,8 @@ private:
     SessionContext m_context;
     std::optional<GameCatalogue> m_catalogue;
     bool m_matchStarted = false;
+    bool m_finishLogged = false;
+    std::optional<PendingFinish> m_finish;
     int m_evidenceRunsUnderWay = 0;
     QWidget* m_terminal = nullptr;
     QWidget* m_documentation = nullptr;

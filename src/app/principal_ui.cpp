@@ -162,6 +162,7 @@ void TFPrincipal::connectHandlers() {
     connect(BtnColarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnColarPartidaClick));
     connect(BtnCarregarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnCarregarPartidaClick));
     connect(BtnIniciarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnIniciarPartidaClick));
+    connect(BtnFinalizarPartida, &QPushButton::clicked, this, guarded(&TFPrincipal::BtnFinalizarPartidaClick));
     connect(Timer1, &QTimer::timeout, this, guarded(&TFPrincipal::Timer1Timer));
 }
 

@@ -20,6 +20,7 @@ QString StatusBar::panelText(int panel) const {
 
 void StatusBar::setPanelText(int panel, const QString& text) {
     m_panels[panel]->setText(text);
+    Q_EMIT panelTextChanged(panel, text);
 }
 
 QLabel* StatusBar::panel(int index) const {

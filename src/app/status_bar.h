@@ -13,6 +13,9 @@ public:
     void setPanelText(int panel, const QString& text);
     QLabel* panel(int index) const;
 
+Q_SIGNALS:
+    void panelTextChanged(int panel, const QString& text);
+
 private:
     QLabel* m_panels[2];
 };

@@ -4,6 +4,8 @@
 #include "service/protocol.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
@@ -77,15 +79,51 @@ HttpOutcome HttpExchange::get(const QString& url) {
     return run([&](QNetworkAccessManager& network) { return network.get(get); });
 }
 
-HttpOutcome HttpExchange::postForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+HttpOutcome HttpExchange::postForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                                   const SendProgress& progress) {
     QNetworkRequest post = request(url);
     post.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     const QByteArray body = QByteArray::fromStdString(formUrlEncode(fields));
-    return run([&](QNetworkAccessManager& network) { return network.post(post, body); });
+    return run([&](QNetworkAccessManager& network) { return network.post(post, body); }, progress);
 }
 
-HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send) {
+HttpOutcome HttpExchange::postFile(const QString& url, const QString& fileField, const QString& filePath,
+                                   const QString& fileName,
+                                   const std::vector<std::pair<std::string, std::string>>& fields,
+                                   const SendProgress& progress) {
+    QHttpMultiPart parts(QHttpMultiPart::FormDataType);
+    // A child of the parts, which read it piece by piece as the body goes out.
+    auto* file = new QFile(filePath, &parts);
+    if (!file->open(QIODevice::ReadOnly)) {
+        HttpOutcome outcome;
+        outcome.failure =
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(filePath, file->errorString());
+        return outcome;
+    }
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(fileField, fileName));
+    filePart.setBodyDevice(file);
+    parts.append(filePart);
+    for (const auto& [name, value] : fields) {
+        QHttpPart field;
+        field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"%1\"").arg(QString::fromStdString(name)));
+        field.setBody(QByteArray::fromStdString(value));
+        parts.append(field);
+    }
+    const QNetworkRequest post = request(url);
+    return run([&](QNetworkAccessManager& network) { return network.post(post, &parts); }, progress);
+}
+
+HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send,
+                              const SendProgress& progress) {
     const std::unique_ptr<QNetworkReply> reply(send(*m_network));
+    if (progress) {
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                         [&progress](qint64 sent, qint64 total) { progress(total, sent); });
+    }
     bool tooLarge = false;
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

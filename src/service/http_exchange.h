@@ -16,6 +16,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
+// Told as a request body goes out: its whole length and the bytes sent so far.
+using SendProgress = std::function<void(qint64 contentLength, qint64 writeCount)>;
+
 // What one exchange with the service came to.
 struct HttpOutcome {
     int status = 0;                 // the answer's status code; 0 when there was no answer
@@ -36,7 +39,13 @@ public:
     HttpExchange& operator=(const HttpExchange&) = delete;
 
     HttpOutcome get(const QString& url);
-    HttpOutcome postForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& fields);
+    HttpOutcome postForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                         const SendProgress& progress = {});
+    // A multipart/form-data POST: the file at `filePath` as the part `fileField`
+    // (application/octet-stream, named `fileName`), streamed from disk, then the form fields.
+    HttpOutcome postFile(const QString& url, const QString& fileField, const QString& filePath, const QString& fileName,
+                         const std::vector<std::pair<std::string, std::string>>& fields,
+                         const SendProgress& progress = {});
 
     // The largest answer read; a larger one fails the exchange.
     static constexpr qint64 kMaxAnswerBytes = 2 * 1024 * 1024;
@@ -44,7 +53,8 @@ public:
 
 protected:
     QNetworkRequest request(const QString& url) const;
-    HttpOutcome run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send);
+    HttpOutcome run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send,
+                    const SendProgress& progress = {});
 
 private:
     ServiceSettings m_service;

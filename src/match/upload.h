@@ -1,0 +1,53 @@
+#pragma once
+
+#include "service/service_settings.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QProgressBar;
+
+// Drives the progress bar from the thread that sends a request: the bar's
+// maximum is readable there, and every position is handed to the main thread.
+class ProgressBarFeed {
+public:
+    explicit ProgressBarFeed(QProgressBar* bar); // on the main thread
+
+    // Sets the bar's maximum on the main thread; positions computed before it
+    // is in force are still scaled to the previous one.
+    void setMaximum(int maximum);
+
+    // The send-progress handler: the share of `contentLength` sent, scaled to
+    // the bar's maximum; 0 when the length is not known.
+    void RESTClient1SendData(std::int64_t contentLength, std::int64_t writeCount);
+
+private:
+    void show(int position);
+
+    QPointer<QProgressBar> m_bar;
+    // Shared with the steps queued to the main thread, which may run after this feed is gone.
+    std::shared_ptr<std::atomic<int>> m_maximum;
+};
+
+// What the finish needs to send, fixed once the archive is made.
+struct UploadRequest {
+    QString fileName; // the archive, in the working directory
+    QString url;      // the endpoint path after the base URL
+    std::string userNick;
+    std::string userKey;
+    std::int32_t matchId = 0;
+    std::string matchCreator;
+};
+
+// Uploads the archive; true when the service answers "uploadOK". `code` tells
+// why not: the service's answer or the transport's failure. Never raises for a
+// failed exchange. Runs on a background thread.
+bool FazerUpload(const ServiceSettings& service, const UploadRequest& upload, QString& code, ProgressBarFeed& feed);
+
+// Asks the service to validate the match; true when it answers "dadosOK".
+bool ValidarPartida(const ServiceSettings& service, const UploadRequest& upload, QString& code, ProgressBarFeed& feed);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every configuration and runs the whole test
-# suite: natively, with AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# Windows layer (mingw-w64) under Wine. Exits non-zero on the first failure.
+# suite: natively, with AddressSanitizer + UndefinedBehaviorSanitizer, the
+# threaded code with ThreadSanitizer, the fuzz targets for a bounded time, and
+# the Windows layer (mingw-w64) under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ jobs=2
 
 section() { printf '\n==== %s\n' "$*"; }
 
+export TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 suppressions=$PWD/tests/sanitizers/tsan.supp"
 # Tests that need a real X display (window lists, screen capture) find one here;
 # the widget tests use Qt's offscreen platform regardless.
 in_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
@@ -28,6 +30,14 @@ section "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 in_display ctest --preset asan
+
+section "ThreadSanitizer: the threaded code"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+in_display ctest --preset tsan
+
+section "fuzz targets, a bounded run each"
+bash scripts/fuzz.sh 60
 
 section "Windows layer (mingw-w64) under Wine"
 cmake --preset mingw

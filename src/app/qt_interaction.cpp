@@ -1,6 +1,8 @@
 #include "app/qt_interaction.h"
 
+#include "app/background_thread.h"
 #include "app/glossy_style.h"
+#include "app/main_thread.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -9,6 +11,8 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
+
+#include <future>
 
 namespace {
 
@@ -27,11 +31,20 @@ QMessageBox::Icon toQtIcon(BoxIcon icon) {
 } // namespace
 
 void QtInteraction::onMainThread(const std::function<void()>& work) {
-    if (QThread::currentThread() == qApp->thread()) {
-        work();
+    if (isMainThread()) {
+        if (!shutdownRequested())
+            work();
         return;
     }
-    QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+    // The calling thread waits until the main thread has carried the work out;
+    // once the program is ending nothing is shown and the wait ends at once.
+    std::promise<void> done;
+    postToMainThread([&work, &done] {
+        if (!shutdownRequested())
+            work();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 void QtInteraction::showMessage(const QString& text) {

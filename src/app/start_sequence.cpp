@@ -1,8 +1,10 @@
 #include "app/start_sequence.h"
 
+#include "app/background_thread.h"
 #include "app/documentation_window.h"
 #include "app/glossy_style.h"
 #include "app/interaction.h"
+#include "app/main_thread.h"
 #include "app/principal.h"
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"
@@ -16,6 +18,7 @@
 namespace {
 
 int runApplication(QApplication& application, Interaction& interaction) {
+    MainThreadQueue mainThreadQueue;
     application.setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
     const ServiceSettings service = ServiceSettings::fromBuild();
 
@@ -32,7 +35,9 @@ int runApplication(QApplication& application, Interaction& interaction) {
     application.setQuitOnLastWindowClosed(false);
     QObject::connect(&FPrincipal, &TFPrincipal::closed, &application, &QApplication::quit);
     FPrincipal.show();
-    return application.exec();
+    const int exitCode = application.exec();
+    joinBackgroundThreads();
+    return exitCode;
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "service/request.h"
 
 void VerificarVersao(Interaction& interaction, const ServiceSettings& service) {
-    QFuture<int> status = GetStatusCodeAsync(service, service.url(QString::fromLatin1(protocol::kVersionPath)));
-    if (status.result() == 200)
+    std::future<int> status = GetStatusCodeAsync(service, service.url(QString::fromLatin1(protocol::kVersionPath)));
+    if (status.get() == 200)
         interaction.messageBox(QStringLiteral("Aplicativo atualizado!"), kBoxCaption, BoxIcon::Information);
     else
         interaction.messageBox(QStringLiteral("Aplicativo desatualizado!"), kBoxCaption, BoxIcon::Error);

@@ -15,6 +15,8 @@
 #include "platform/unicode.h"
 #include "service/protocol.h"
 
+#include "app/main_thread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,14 +26,6 @@
 #include <QTimer>
 
 #include <filesystem>
-
-namespace {
-
-template <typename Work> void onMainThread(Work work) {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-}
-
-} // namespace
 
 QString TFPrincipal::ObterUrlPartida() const {
     return QString::fromLatin1(protocol::uploadPath(m_context.MatchType));
@@ -86,7 +80,7 @@ void TFPrincipal::PrepararFinalizacao() {
                 if (position == shown)
                     return; // nothing new to show
                 shown = position;
-                onMainThread([window, position] {
+                postToMainThread([window, position] {
                     if (window)
                         window->EventoOnProgress(position);
                 });
@@ -127,7 +121,7 @@ void TFPrincipal::sendFinish() {
                 outcome->uploaded = FazerUpload(service, upload, outcome->code, *feed);
                 if (!outcome->uploaded)
                     return;
-                onMainThread([window] {
+                postToMainThread([window] {
                     if (window)
                         window->StatusBar1->setPanelText(
                             1, QStringLiteral("Upload finalizado com sucesso. Validando partida...."));

@@ -4,18 +4,14 @@
 #include "service/http_exchange.h"
 #include "service/protocol.h"
 
+#include "app/main_thread.h"
+
 #include <QCoreApplication>
 #include <QProgressBar>
 
 #include <algorithm>
 
 namespace {
-
-// Queued to the application object, which outlives every window; the bar is
-// checked on the main thread, where it would be destroyed.
-template <typename Work> void onMainThread(Work work) {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-}
 
 QString reasonOf(const HttpOutcome& outcome) {
     if (outcome.failed())
@@ -29,7 +25,7 @@ ProgressBarFeed::ProgressBarFeed(QProgressBar* bar)
     : m_bar(bar), m_maximum(std::make_shared<std::atomic<int>>(bar->maximum())) {}
 
 void ProgressBarFeed::setMaximum(int maximum) {
-    onMainThread([bar = m_bar, shared = m_maximum, maximum] {
+    postToMainThread([bar = m_bar, shared = m_maximum, maximum] {
         if (!bar)
             return;
         bar->setMaximum(maximum);
@@ -37,8 +33,9 @@ void ProgressBarFeed::setMaximum(int maximum) {
     });
 }
 
+// The bar is checked on the main thread, where it would be destroyed.
 void ProgressBarFeed::show(int position) {
-    onMainThread([bar = m_bar, position] {
+    postToMainThread([bar = m_bar, position] {
         if (bar)
             bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
     });

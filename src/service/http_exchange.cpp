@@ -1,5 +1,6 @@
 #include "service/http_exchange.h"
 
+#include "app/background_thread.h"
 #include "service/form_body.h"
 #include "service/protocol.h"
 
@@ -9,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace {
 
@@ -133,6 +135,13 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
             reply->abort();
         }
     });
+    // A program that is ending does not wait out the service.
+    QTimer shutdownWatch;
+    QObject::connect(&shutdownWatch, &QTimer::timeout, &loop, [&] {
+        if (shutdownRequested())
+            reply->abort();
+    });
+    shutdownWatch.start(100);
     if (!reply->isFinished())
         loop.exec();
 

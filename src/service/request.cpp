@@ -1,60 +1,48 @@
 #include "service/request.h"
 
+#include "app/background_thread.h"
 #include "app/interaction.h"
+#include "app/main_thread.h"
 #include "service/http_exchange.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
-namespace {
+RequestFailure::RequestFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-// The request workers: one per request, each with its own network objects.
-QThreadPool& requestPool() {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool(qApp);
-        created->setMaxThreadCount(16);
-        return created;
-    }();
-    return *pool;
-}
-
-} // namespace
-
-RequestFailure::RequestFailure(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
-
-QFuture<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url) {
-    return QtConcurrent::run(&requestPool(), [service, url] {
+std::future<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url) {
+    auto status = std::make_shared<std::promise<int>>();
+    std::future<int> result = status->get_future();
+    // Each request on a worker of its own, with network objects of its own.
+    startBackgroundThread([service, url, status] {
         HttpExchange exchange(service);
         const HttpOutcome outcome = exchange.get(url);
         if (outcome.failed())
-            throw RequestFailure(*outcome.failure);
-        return outcome.status;
+            status->set_exception(std::make_exception_ptr(RequestFailure(*outcome.failure)));
+        else
+            status->set_value(outcome.status);
     });
+    return result;
 }
 
 void SendUrlFormPOSTAsync(const ServiceSettings& service, const QString& url, ParameterList params,
                           PostCallback callback, QObject* context) {
     QPointer<QObject> receiver(context);
-    // The future is not kept: the callback is the only way the outcome comes back.
-    static_cast<void>(QtConcurrent::run(
-        &requestPool(), [service, url, params = std::move(params), callback = std::move(callback), receiver] {
-            QString result;
-            std::optional<RequestError> error;
-            {
-                HttpExchange exchange(service);
-                const HttpOutcome outcome = exchange.postForm(url, usableFields(params));
-                if (outcome.failed())
-                    error = RequestError{*outcome.failure};
-                else
-                    result = outcome.text;
-            }
-            if (receiver) {
-                QMetaObject::invokeMethod(
-                    receiver.data(), [callback, result, error] { callback(result, error); }, Qt::QueuedConnection);
-            }
-        }));
+    startBackgroundThread([service, url, params = std::move(params), callback = std::move(callback), receiver] {
+        QString result;
+        std::optional<RequestError> error;
+        {
+            HttpExchange exchange(service);
+            const HttpOutcome outcome = exchange.postForm(url, usableFields(params));
+            if (outcome.failed())
+                error = RequestError{*outcome.failure};
+            else
+                result = outcome.text;
+        }
+        postToMainThread([callback, result, error, receiver] {
+            if (receiver)
+                callback(result, error);
+        });
+    });
 }
 
 std::unique_ptr<JsonAnswer> ParseJSONResponse(Interaction& interaction, const QString& text) {

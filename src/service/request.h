@@ -4,29 +4,21 @@
 #include "service/json_answer.h"
 #include "service/service_settings.h"
 
-#include <QException>
-#include <QFuture>
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class Interaction;
 class QObject;
 
 // A failed exchange, carried out of a background request to whoever reads its result.
-class RequestFailure : public QException {
+class RequestFailure : public std::runtime_error {
 public:
-    explicit RequestFailure(QString message);
-    const char* what() const noexcept override { return m_what.constData(); }
-    const QString& message() const { return m_message; }
-    void raise() const override { throw *this; }
-    RequestFailure* clone() const override { return new RequestFailure(*this); }
-
-private:
-    QString m_message;
-    QByteArray m_what;
+    explicit RequestFailure(const QString& message);
 };
 
 // The error handed to a POST's callback; absent when the request succeeded.
@@ -38,7 +30,7 @@ using PostCallback = std::function<void(const QString& result, const std::option
 
 // GETs `url` on a pool thread; the future's value is the answer's status code.
 // Reading it waits for the request and raises RequestFailure when it failed.
-QFuture<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url);
+std::future<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url);
 
 // POSTs the usable entries of `params` as a form on a pool thread, then calls
 // `callback` exactly once on `context`'s thread (the main thread) with the

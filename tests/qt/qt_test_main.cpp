@@ -1,5 +1,8 @@
 // GoogleTest's main for tests that need a QApplication (Qt's offscreen
 // platform unless the environment names another).
+#include "app/background_thread.h"
+#include "app/main_thread.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +11,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    MainThreadQueue mainThreadQueue;
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    joinBackgroundThreads();
+    return result;
 }

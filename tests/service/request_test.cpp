@@ -126,11 +126,11 @@ TEST_F(RequestAgainstService, AnswersAndFailuresReachTheCallbackAndTheFuture) {
             EXPECT_FALSE(result.error.has_value()) << result.error->message.toStdString();
         }
 
-        QFuture<int> status = GetStatusCodeAsync(fixture.settings, fixture.url("_data/login.php"));
+        std::future<int> status = GetStatusCodeAsync(fixture.settings, fixture.url("_data/login.php"));
         if (answer.getStatus < 0) {
-            EXPECT_THROW(status.result(), RequestFailure);
+            EXPECT_THROW(status.get(), RequestFailure);
         } else {
-            EXPECT_EQ(status.result(), answer.getStatus);
+            EXPECT_EQ(status.get(), answer.getStatus);
         }
         fixture.service.clearFaults();
     }
@@ -173,7 +173,7 @@ TEST(RequestWithoutService, UnreachableAddressCallsBackWithAnError) {
     EXPECT_TRUE(result.text.isEmpty());
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->message, "Conexão recusada pelo servidor 127.0.0.1");
-    EXPECT_THROW(GetStatusCodeAsync(nowhere, nowhere.url(QStringLiteral("x"))).result(), RequestFailure);
+    EXPECT_THROW(GetStatusCodeAsync(nowhere, nowhere.url(QStringLiteral("x"))).get(), RequestFailure);
 }
 
 TEST(RequestWithoutService, CallbackIsDroppedWhenItsContextIsGone) {
@@ -213,7 +213,7 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
         ASSERT_TRUE(result.error.has_value());
         EXPECT_TRUE(result.error->message.startsWith("Falha na conexão segura com 127.0.0.1"))
             << result.error->message.toStdString();
-        EXPECT_THROW(GetStatusCodeAsync(settings, fixture.url("_data/versao.php")).result(), RequestFailure);
+        EXPECT_THROW(GetStatusCodeAsync(settings, fixture.url("_data/versao.php")).get(), RequestFailure);
     }
 }
 

@@ -12,6 +12,10 @@ namespace platform {
 // Characters the code page cannot hold become "?".
 std::string toAnsiCodePage(std::string_view utf8);
 
+// The other way: text in the ANSI code page back to UTF-8. Every byte has a
+// character, so bytes survive a read and a write unchanged.
+std::string fromAnsiCodePage(std::string_view bytes);
+
 // Writes `utf8Text`, converted to the ANSI code page, to a new file at `path`
 // (UTF-8), replacing an existing one. Throws std::runtime_error with a
 // Portuguese message naming the file when it cannot be created or written.

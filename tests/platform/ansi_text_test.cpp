@@ -29,6 +29,14 @@ INSTANTIATE_TEST_SUITE_P(Windows1252, AnsiCodePage,
                                          AnsiCase{"\xC3\xBF", "\xFF"}, AnsiCase{"日本", "??"},
                                          AnsiCase{"\xF0\x9F\x98\x80", "??"}));
 
+TEST(AnsiCodePageBack, EveryByteReadsAsACharacterAndWritesBackTheSame) {
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    EXPECT_EQ(platform::toAnsiCodePage(platform::fromAnsiCodePage(all)), all);
+    EXPECT_EQ(platform::fromAnsiCodePage("usu\xE1rio \x80"), "usuário €");
+}
+
 TEST(AnsiTextFile, WritesBytesWithoutByteOrderMarkAndReplacesExistingFile) {
     TempDir dir;
     const auto file = dir / "out.log";

@@ -30,6 +30,16 @@ char toWindows1252(char32_t cp) {
 
 } // namespace
 
+std::string fromAnsiCodePage(std::string_view bytes) {
+    std::u32string codePoints;
+    codePoints.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        codePoints += byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80].first : static_cast<char32_t>(byte);
+    }
+    return codePointsToUtf8(codePoints);
+}
+
 std::string toAnsiCodePage(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

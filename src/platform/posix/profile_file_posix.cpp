@@ -22,25 +22,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\v\f\r";
 
-// What Windows-1252 places in 0x80..0x9F; the five unassigned bytes read as
-// their C1 code points, as Windows reads them, so every byte survives a
-// read and a write unchanged.
-constexpr std::array<char16_t, 32> kHighRow{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-std::string utf8FromAnsi(std::string_view bytes) {
-    std::u16string units;
-    units.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += byte >= 0x80 && byte < 0xA0 ? kHighRow[byte - 0x80] : static_cast<char16_t>(byte);
-    }
-    return utf16ToUtf8(units);
-}
-
 // Letter case within Windows-1252, which is what names are compared in.
 unsigned char foldCase(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
@@ -253,7 +234,7 @@ std::string ProfileFile::readString(std::string_view section, std::string_view k
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
                 value = value.substr(1, value.size() - 2);
             // One byte of the file is one character: cutting the bytes cuts the characters.
-            return utf8FromAnsi(value.substr(0, kProfileValueMaxLength));
+            return fromAnsiCodePage(value.substr(0, kProfileValueMaxLength));
         }
     }
     const std::u16string units = utf8ToUtf16(defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1));

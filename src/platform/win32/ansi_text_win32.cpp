@@ -18,4 +18,14 @@ std::string toAnsiCodePage(std::string_view utf8) {
     return out;
 }
 
+std::string fromAnsiCodePage(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    const int length = static_cast<int>(bytes.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    std::u16string wide(static_cast<std::size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(wide.data()), size);
+    return utf16ToUtf8(wide);
+}
+
 } // namespace platform

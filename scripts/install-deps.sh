@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
   # tests
-  libgtest-dev googletest xvfb xauth x11-utils ffmpeg imagemagick zip unzip
+  libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip
   # Windows layer
   g++-mingw-w64-x86-64-posix wine wine64
   # analysis: fuzzers and sanitizers (clang), linters, memcheck

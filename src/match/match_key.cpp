@@ -130,6 +130,7 @@ void TFPrincipal::loadMatch(const JsonAnswer& answer) {
     MKeyPartida->appendPlainText(QStringLiteral("[PARTIDA CARREGADA] \n\r"));
     MKeyPartida->appendPlainText(QStringLiteral("Nome: ") + QString::fromStdString(matchName) + QStringLiteral("\n\r"));
     MKeyPartida->appendPlainText(QStringLiteral("Tipo: ") + QString::fromStdString(m_context.MatchType));
+    MKeyPartida->moveCursor(QTextCursor::Start); // the summary is read from its first line
     QFont font = MKeyPartida->font();
     font.setPointSize(10);
     MKeyPartida->setFont(font);

@@ -8,6 +8,7 @@
 #include "app/principal.h"
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"
+#include "platform/settings_location.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,7 +23,8 @@ int runApplication(QApplication& application, Interaction& interaction) {
     application.setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
     const ServiceSettings service = ServiceSettings::fromBuild();
 
-    TFPrincipal FPrincipal(interaction, service, QCoreApplication::applicationFilePath().toStdString());
+    TFPrincipal FPrincipal(interaction, service,
+                           platform::settingsBasePath(QCoreApplication::applicationFilePath().toStdString()));
     if (!applyGlossyStyle(FPrincipal))
         interaction.messageBox(QStringLiteral("Não foi possível aplicar o estilo \"Glossy\"."), kApplicationTitle,
                                BoxIcon::Error);

@@ -20,8 +20,8 @@ public:
     }
 
     void navigate(const QUrl& url) {
-        if (m_reply)
-            m_reply->abort();
+        if (QNetworkReply* previous = m_reply.data())
+            previous->abort();
         m_url = url;
         m_tooLarge = false;
         QNetworkRequest request(url);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every configuration and runs the whole test
 # suite: natively, with AddressSanitizer + UndefinedBehaviorSanitizer, the
-# threaded code with ThreadSanitizer, the fuzz targets for a bounded time, and
-# the Windows layer (mingw-w64) under Wine. Exits non-zero on the first failure.
+# threaded code with ThreadSanitizer, the fuzz targets for a bounded time, the
+# Debian package installed and started, and the Windows layer (mingw-w64) under
+# Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,9 @@ in_display ctest --preset tsan
 
 section "fuzz targets, a bounded run each"
 bash scripts/fuzz.sh 60
+
+section "Debian package: build, install, start, remove"
+bash packaging/test-package.sh
 
 section "Windows layer (mingw-w64) under Wine"
 cmake --preset mingw

@@ -21,6 +21,14 @@ public:
     virtual void clear() = 0;
     virtual void add(const std::string& name) = 0;
     virtual void selectFirst() = 0;
+
+protected:
+    // Copied and moved only as part of a derived class, never sliced through the interface.
+    GameListView() = default;
+    GameListView(const GameListView&) = default;
+    GameListView& operator=(const GameListView&) = default;
+    GameListView(GameListView&&) = default;
+    GameListView& operator=(GameListView&&) = default;
 };
 
 // The placeholder shown when the service lists no games; it is not a game.

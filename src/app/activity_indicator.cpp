@@ -30,7 +30,7 @@ void ActivityIndicator::setColor(const QColor& color) {
     update();
 }
 
-void ActivityIndicator::paintEvent(QPaintEvent*) {
+void ActivityIndicator::paintEvent(QPaintEvent* /*event*/) {
     if (!animate())
         return;
     QPainter painter(this);
@@ -43,7 +43,7 @@ void ActivityIndicator::paintEvent(QPaintEvent*) {
     for (int i = 0; i < kDots; ++i) {
         QColor color = m_color;
         // The dot at the current step is solid; the ones behind it fade out.
-        color.setAlphaF(1.0 - ((m_step - i + kDots) % kDots) / static_cast<double>(kDots));
+        color.setAlphaF(static_cast<float>(1.0 - ((m_step - i + kDots) % kDots) / static_cast<double>(kDots)));
         painter.setBrush(color);
         painter.drawEllipse(QPointF(0, -radius), dot / 2.0 + 0.5, dot / 2.0 + 0.5);
         painter.rotate(360.0 / kDots);

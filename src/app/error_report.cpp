@@ -3,9 +3,11 @@
 #include "app/error_text.h"
 #include "app/interaction.h"
 
+#include <utility>
+
 void reportError(Interaction& interaction, std::exception_ptr error) {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const AbortSilently&) {
     } catch (const std::exception& e) {
         interaction.messageBox(QString::fromStdString(errorReportText(innermostMessage(e))), kApplicationTitle,

@@ -9,6 +9,7 @@ std::string errorReportText(const std::string& message) {
     return message;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): bounded by how deeply the exceptions are nested
 std::string innermostMessage(const std::exception& error) {
     std::string message = error.what();
     try {

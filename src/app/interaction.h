@@ -30,6 +30,14 @@ public:
     virtual void playSound(SystemSound sound) = 0;
     virtual void openUrl(const QString& url) = 0;
     virtual void openTextFile(const QString& path) = 0;
+
+protected:
+    // Copied and moved only as part of a derived class, never sliced through the interface.
+    Interaction() = default;
+    Interaction(const Interaction&) = default;
+    Interaction& operator=(const Interaction&) = default;
+    Interaction(Interaction&&) = default;
+    Interaction& operator=(Interaction&&) = default;
 };
 
 // The application title: caption of the simple message dialog and of the default error report.

@@ -7,10 +7,12 @@
 
 namespace {
 std::atomic<MainThreadQueue*> g_queue{nullptr};
+std::atomic<bool> g_queueCreated{false};
 } // namespace
 
 MainThreadQueue::MainThreadQueue() {
     g_queue = this;
+    g_queueCreated = true;
 }
 
 MainThreadQueue::~MainThreadQueue() {
@@ -33,13 +35,19 @@ void MainThreadQueue::drain() {
         const std::lock_guard lock(m_mutex);
         work.swap(m_work);
     }
-    for (auto& item : work)
+    for (const auto& item : work)
         item();
 }
 
 void postToMainThread(std::function<void()> work) {
-    if (MainThreadQueue* queue = g_queue)
+    if (MainThreadQueue* queue = g_queue) {
         queue->post(std::move(work));
+        return;
+    }
+    // Work would be lost without a word: a program must create its queue first.
+    // Once it is gone, at the very end, there is no main thread left to serve.
+    if (!g_queueCreated)
+        qFatal("postToMainThread: no MainThreadQueue was created on the main thread");
 }
 
 bool isMainThread() {

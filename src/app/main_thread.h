@@ -11,6 +11,7 @@
 // ThreadSanitizer even though Qt's own event queue is not.
 class MainThreadQueue : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainThreadQueue)
 public:
     // One per program, created on the main thread before any background work starts.
     MainThreadQueue();

@@ -9,8 +9,8 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {}
 int MemoBox::roomLeft() const {
     if (m_maxLength <= 0)
         return INT_MAX;
-    const int selected = textCursor().selectedText().size();
-    return m_maxLength - (toPlainText().size() - selected);
+    const qsizetype selected = textCursor().selectedText().size();
+    return static_cast<int>(m_maxLength - (toPlainText().size() - selected));
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {

@@ -77,6 +77,7 @@ void TFPrincipal::VerificarAtualizao1Click() {
         [this] { ActivityIndicator1->setAnimate(false); });
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a menu handler like its siblings
 void TFPrincipal::EncerrarAplicao2Click() {
     QApplication::quit();
 }

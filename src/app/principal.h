@@ -33,6 +33,7 @@ class QTimer;
 // stay thin: the work lives in the subsystems they call.
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFPrincipal)
 public:
     // `executablePath` places the remembered sign-in next to the executable.
     TFPrincipal(Interaction& interaction, ServiceSettings service, std::string executablePath,
@@ -47,38 +48,38 @@ public:
     const std::optional<GameCatalogue>& gameCatalogue() const { return m_catalogue; }
 
     // Controls, named as the flow knows them.
-    QWidget* PuserLogado;
-    QGroupBox* GbLoginBox;
-    LabeledEdit* LbEdtEmail;
-    LabeledEdit* LbEdtSenha;
-    QPushButton* btnLogin;
-    QCheckBox* CkGravarLogin;
-    QLabel* LbUserlogado;
-    QLabel* Label1;
-    QGroupBox* GbConfigPartida;
-    MemoBox* MKeyPartida;
-    QPushButton* BtnColarPartida;
-    QGroupBox* GroupBox1;
-    QComboBox* Jogos;
-    QPushButton* BtnCarregarPartida;
-    QGroupBox* GroupBox2;
-    QPushButton* BtnIniciarPartida;
-    QPushButton* BtnFinalizarPartida;
-    QProgressBar* ProgressBar1;
-    StatusBar* StatusBar1;
-    ActivityIndicator* ActivityIndicator1;
-    QTimer* Timer1;
+    QWidget* PuserLogado = nullptr;
+    QGroupBox* GbLoginBox = nullptr;
+    LabeledEdit* LbEdtEmail = nullptr;
+    LabeledEdit* LbEdtSenha = nullptr;
+    QPushButton* btnLogin = nullptr;
+    QCheckBox* CkGravarLogin = nullptr;
+    QLabel* LbUserlogado = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* GbConfigPartida = nullptr;
+    MemoBox* MKeyPartida = nullptr;
+    QPushButton* BtnColarPartida = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* Jogos = nullptr;
+    QPushButton* BtnCarregarPartida = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* BtnIniciarPartida = nullptr;
+    QPushButton* BtnFinalizarPartida = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    StatusBar* StatusBar1 = nullptr;
+    ActivityIndicator* ActivityIndicator1 = nullptr;
+    QTimer* Timer1 = nullptr;
 
-    QMenu* Site1;
-    QAction* Criarconta1;
-    QMenu* Menu1;
-    QAction* Terminal1;
-    QAction* N3;
-    QAction* VerificarAtualizao1;
-    QAction* N2;
-    QAction* Manual1;
-    QMenu* Sair1;
-    QAction* EncerrarAplicao2;
+    QMenu* Site1 = nullptr;
+    QAction* Criarconta1 = nullptr;
+    QMenu* Menu1 = nullptr;
+    QAction* Terminal1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* VerificarAtualizao1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Manual1 = nullptr;
+    QMenu* Sair1 = nullptr;
+    QAction* EncerrarAplicao2 = nullptr;
 
     // Menu handlers.
     void Criarconta1Click();

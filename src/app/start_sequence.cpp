@@ -20,7 +20,7 @@ namespace {
 
 int runApplication(QApplication& application, Interaction& interaction) {
     MainThreadQueue mainThreadQueue;
-    application.setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn.png")));
     const ServiceSettings service = ServiceSettings::fromBuild();
 
     TFPrincipal FPrincipal(interaction, service,
@@ -34,10 +34,10 @@ int runApplication(QApplication& application, Interaction& interaction) {
     FPrincipal.attachWindows(&FPTerminal, &FDocumentation);
 
     // Closing the main window ends the program, whatever else is open.
-    application.setQuitOnLastWindowClosed(false);
+    QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&FPrincipal, &TFPrincipal::closed, &application, &QApplication::quit);
     FPrincipal.show();
-    const int exitCode = application.exec();
+    const int exitCode = QApplication::exec();
     joinBackgroundThreads();
     return exitCode;
 }
@@ -55,7 +55,7 @@ int runStartSequence(int argc, char** argv) {
         if (application)
             interaction.showMessage(text);
         else
-            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            static_cast<void>(std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData())); // nowhere else to report
         return 1;
     }
 }

@@ -21,9 +21,12 @@ std::string fourDigits(int value) {
 } // namespace
 
 std::string formatLogTimeStamp(const platform::LocalTime& time, const platform::RegionalSeparators& separators) {
-    return "[" + twoDigits(time.day) + separators.date + twoDigits(time.month) + separators.date +
-           twoDigits(time.year) + " " + twoDigits(time.hour) + separators.time + twoDigits(time.minute) +
-           separators.time + twoDigits(time.second) + "]";
+    std::string text = "[";
+    text.append(twoDigits(time.day)).append(separators.date).append(twoDigits(time.month)).append(separators.date);
+    text.append(twoDigits(time.year)).append(" ");
+    text.append(twoDigits(time.hour)).append(separators.time).append(twoDigits(time.minute));
+    text.append(separators.time).append(twoDigits(time.second)).append("]");
+    return text;
 }
 
 std::string logTimeStampNow() {
@@ -31,8 +34,10 @@ std::string logTimeStampNow() {
 }
 
 std::string formatFileTimeStamp(const platform::LocalTime& time) {
-    return fourDigits(time.year) + twoDigits(time.month) + twoDigits(time.day) + "_" + twoDigits(time.hour) +
-           twoDigits(time.minute) + twoDigits(time.second);
+    std::string text = fourDigits(time.year);
+    text.append(twoDigits(time.month)).append(twoDigits(time.day)).append("_");
+    text.append(twoDigits(time.hour)).append(twoDigits(time.minute)).append(twoDigits(time.second));
+    return text;
 }
 
 std::string formatLogFileDate(const platform::LocalTime& time) {

@@ -8,8 +8,9 @@
 // has it; otherwise a text browser that fetches pages itself.
 class WebBrowser : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebBrowser)
 public:
-    WebBrowser(const QSslConfiguration& ssl, QWidget* parent = nullptr);
+    explicit WebBrowser(const QSslConfiguration& ssl, QWidget* parent = nullptr);
     ~WebBrowser() override;
 
     // Starts loading `url` and returns at once.

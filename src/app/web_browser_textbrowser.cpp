@@ -8,7 +8,7 @@
 
 namespace {
 // Pages larger than this are not manuals; they are refused rather than held in memory.
-constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxPageBytes = qint64{4} * 1024 * 1024;
 constexpr int kTimeoutMs = 30000;
 } // namespace
 
@@ -42,7 +42,7 @@ public:
     QUrl url() const { return m_url; }
 
     // Images and style sheets of the page are not fetched.
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    QVariant loadResource(int /*type*/, const QUrl& /*name*/) override { return {}; }
 
 private:
     void follow(const QUrl& link) {

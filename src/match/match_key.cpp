@@ -32,7 +32,7 @@ void TFPrincipal::BtnColarPartidaClick() {
 }
 
 bool TFPrincipal::isCatalogueGame(const QString& name) const {
-    return m_catalogue && m_catalogue->GameConfigFolders.count(name.toStdString()) > 0;
+    return m_catalogue && m_catalogue->GameConfigFolders.contains(name.toStdString());
 }
 
 void TFPrincipal::BtnCarregarPartidaClick() {

@@ -108,9 +108,9 @@ void zipFolder(const std::string& archivePath, const std::string& folder, const 
     if (!archive) {
         zip_error_t details;
         zip_error_init_with_code(&details, openError);
-        const std::runtime_error failure = archiveError(archivePath, zip_error_strerror(&details));
+        const std::string reason = zip_error_strerror(&details);
         zip_error_fini(&details);
-        throw failure;
+        throw archiveError(archivePath, reason.c_str());
     }
 
     for (const fs::path& file : files) {
@@ -134,9 +134,8 @@ void zipFolder(const std::string& archivePath, const std::string& folder, const 
     }
 
     if (zip_close(archive.get()) != 0) {
-        const std::runtime_error failure = archiveError(archivePath, zip_strerror(archive.get()));
         // zip_discard (on the way out) leaves no half-written archive behind.
-        throw failure;
+        throw archiveError(archivePath, zip_strerror(archive.get()));
     }
-    archive.release(); // closed and freed by zip_close
+    static_cast<void>(archive.release()); // closed and freed by zip_close
 }

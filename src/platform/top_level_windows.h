@@ -6,7 +6,7 @@
 #ifdef _WIN32
 struct HWND__; // windows.h's HWND, without windows.h
 #else
-struct _XDisplay; // Xlib's Display
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display, declared without Xlib.h
 #endif
 
 namespace platform {

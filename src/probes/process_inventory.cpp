@@ -45,7 +45,7 @@ std::vector<std::string> GetProcessNames() {
 
 std::string writeProcessList(const std::string& sessionFolder) {
     const std::vector<std::string> lines = GetProcessNames();
-    const std::string path = freshListPath(processListPath, sessionFolder);
+    std::string path = freshListPath(processListPath, sessionFolder);
     platform::saveAnsiTextFile(path, textFileContents(lines));
     return path;
 }

@@ -48,7 +48,7 @@ public:
                          const SendProgress& progress = {});
 
     // The largest answer read; a larger one fails the exchange.
-    static constexpr qint64 kMaxAnswerBytes = 2 * 1024 * 1024;
+    static constexpr qint64 kMaxAnswerBytes = qint64{2} * 1024 * 1024;
     static constexpr int kTimeoutMs = 30000;
 
 protected:

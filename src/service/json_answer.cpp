@@ -4,7 +4,7 @@ namespace {
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 }
 
-JsonAnswer::JsonAnswer(std::string_view text) : m_outcome(Outcome::Empty) {
+JsonAnswer::JsonAnswer(std::string_view text) {
     if (text.empty())
         return;
     // Valid JSON never holds a raw NUL, and the parser would take one for the end of the text.

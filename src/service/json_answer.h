@@ -32,5 +32,5 @@ public:
 
 private:
     rapidjson::Document m_document;
-    Outcome m_outcome;
+    Outcome m_outcome = Outcome::Empty;
 };

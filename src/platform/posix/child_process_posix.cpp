@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+// POSIX has the program declare it; glibc declares it too, but only with _GNU_SOURCE.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace platform {
 namespace {
@@ -78,7 +79,9 @@ private:
 
 pid_t spawnHidden(const std::vector<std::string>& words) {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& word : words)
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): posix_spawn's argv is char* const[], never written
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 

@@ -4,11 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+// POSIX has the program declare it; glibc declares it too, but only with _GNU_SOURCE.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace platform {
 
-bool playSystemSound(const char*) {
+bool playSystemSound(const char* /*name*/) {
     return false;
 }
 
@@ -24,6 +25,7 @@ void openInTextEditor(const std::string& path) {
         setsid();
         if (fork() == 0) {
             const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): execvp's argv is not written
             execvp("xdg-open", const_cast<char* const*>(argv));
         }
         _exit(0);

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <ctime>
 #include <langinfo.h>
-#include <locale.h>
+#include <locale.h> // NOLINT(modernize-deprecated-headers): POSIX declares newlocale and locale_t here
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/os_version.h"
 
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <string_view>
 #include <sys/utsname.h>
@@ -34,7 +34,12 @@ OsVersionFacts currentOsVersion() {
     uname(&names);
     int kernelMajor = 0;
     int kernelMinor = 0;
-    std::sscanf(names.release, "%d.%d", &kernelMajor, &kernelMinor);
+    // "6.1.0-13-amd64": the numbers before the first and second dots.
+    const std::string_view release = names.release;
+    const char* const releaseEnd = release.data() + release.size();
+    const auto majorEnd = std::from_chars(release.data(), releaseEnd, kernelMajor);
+    if (majorEnd.ec == std::errc() && majorEnd.ptr != releaseEnd && *majorEnd.ptr == '.')
+        std::from_chars(majorEnd.ptr + 1, releaseEnd, kernelMinor);
 
     facts.productName = osReleaseValue("PRETTY_NAME");
     if (facts.productName.empty())

@@ -127,7 +127,7 @@ std::optional<std::size_t> findKey(const std::vector<Line>& lines, SectionRange 
 // existing one whose name differs only in the extension's letter case, the
 // first in name order; failing both, the name as given.
 fs::path resolveFile(const std::string& utf8Path) {
-    const fs::path path = pathFromUtf8(utf8Path);
+    fs::path path = pathFromUtf8(utf8Path);
     std::error_code error;
     if (fs::exists(fs::symlink_status(path, error)) || !path.has_extension())
         return path;
@@ -156,7 +156,7 @@ std::optional<std::string> readFile(const fs::path& path) {
 // A file descriptor closed once, and a temporary file removed unless kept.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(fs::path target) {
+    explicit TemporaryFile(const fs::path& target) {
         // Beside the target, so that the rename stays on one file system.
         const std::string base = target.native() + ".tmp" + std::to_string(getpid()) + "-";
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {

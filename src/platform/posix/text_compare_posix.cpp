@@ -3,6 +3,7 @@
 #include "platform/unicode.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,7 +91,7 @@ SortKey sortKey(std::string_view text) {
 
 int compareSequences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return std::is_lt(order) ? -1 : (std::is_gt(order) ? 1 : 0);
 }
 
 std::uint32_t asciiPrimary(unsigned char c) {

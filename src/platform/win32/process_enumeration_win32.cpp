@@ -16,7 +16,7 @@ ProcessIdList enumerateProcessIds(std::size_t capacity) {
         result.errorCode = GetLastError();
         return result;
     }
-    result.ids.assign(buffer.begin(), buffer.begin() + bytesReturned / sizeof(DWORD));
+    result.ids.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(bytesReturned / sizeof(DWORD)));
     return result;
 }
 

@@ -1,0 +1,270 @@
+// Memory and speed of the archive upload: FazerUpload, as the match finish
+// runs it (on a background task, a QProgressBar fed from the main thread),
+// sends a 200 MB archive of random bytes to the local development service.
+// A sampler thread reads this process's VmRSS every 20 ms during the upload;
+// VmHWM is reset just before it, so it gives the exact peak.
+//
+//   build/<dir>/bench/bench_upload [--mb N]
+//
+// Two baselines are taken: "cold", once QApplication, the service and the
+// progress bar are set up; and "warm", after one small upload, when TLS and the
+// network stack are loaded, as they are in the client after sign-in.
+//
+// Target: peak RSS during the upload no more than 30 MB above idle.
+
+#include "bench_support.h"
+
+#include "app/background_task.h"
+#include "app/main_thread.h"
+#include "common/temp_dir.h"
+#include "dev_service.h"
+#include "match/upload.h"
+#include "service/service_settings.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressBar>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct DigestDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// Writes `bytes` random bytes and returns their SHA-256 in hex, as the service records it.
+std::string writeRandomFile(const fs::path& file, std::uint64_t bytes) {
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
+    EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> chunk(128 * 1024); // 1 MiB
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    for (std::uint64_t written = 0; written < bytes;) {
+        for (std::uint64_t& word : chunk)
+            word = random();
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - written, chunk.size() * 8));
+        stream.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(size));
+        EVP_DigestUpdate(digest.get(), chunk.data(), size);
+        written += size;
+    }
+    if (!stream.flush())
+        throw std::runtime_error("cannot write " + file.string());
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest.get(), hash, &length);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", hash[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+struct Sample {
+    double seconds = 0;
+    long rssKib = 0;
+    long serviceRssKib = 0;
+};
+
+// Reads VmRSS of this process and of the service every 20 ms until stopped.
+class RssSampler {
+public:
+    explicit RssSampler(pid_t service) : m_service(service), m_thread([this](std::stop_token stop) { run(stop); }) {}
+
+    std::vector<Sample> stop() {
+        m_thread.request_stop();
+        m_thread.join();
+        const std::lock_guard lock(m_mutex);
+        return m_samples;
+    }
+
+private:
+    void run(const std::stop_token& stop) {
+        const auto start = Clock::now();
+        while (!stop.stop_requested()) {
+            const Sample sample{std::chrono::duration<double>(Clock::now() - start).count(), bench::statusKib("VmRSS"),
+                                bench::statusKib("VmRSS", m_service)};
+            {
+                const std::lock_guard lock(m_mutex);
+                m_samples.push_back(sample);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    pid_t m_service;
+    std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+    std::jthread m_thread;
+};
+
+struct UploadResult {
+    bool accepted = false;
+    QString code;
+    double seconds = 0;
+};
+
+// FazerUpload on a background task with a feed made on the main thread, as
+// the finish does; the main thread runs its event loop (and the bar) meanwhile.
+UploadResult upload(const ServiceSettings& service, const UploadRequest& request, QProgressBar& bar,
+                    bench::AnsweringInteraction& interaction, QObject& context) {
+    auto feed = std::make_shared<ProgressBarFeed>(&bar);
+    auto result = std::make_shared<UploadResult>();
+    QEventLoop loop;
+    const auto start = Clock::now();
+    runBackgroundTask(
+        &context, interaction,
+        [service, request, feed, result] { result->accepted = FazerUpload(service, request, result->code, *feed); },
+        [&loop] { loop.quit(); });
+    loop.exec();
+    result->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return *result;
+}
+
+// Lets queued steps (progress positions, deferred deletions) run, then waits
+// a little so that freed memory settles before a reading.
+void settle() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+double mib(long kib) {
+    return double(kib) / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::uint64_t megabytes = 200;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--mb" && i + 1 < argc) {
+            megabytes = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--mb N]\n", argv[0]);
+            return 2;
+        }
+    }
+    const std::uint64_t bytes = megabytes * 1000 * 1000;
+
+    QApplication app(argc, argv);
+    // As in the client's start sequence: the main thread's queue for background work.
+    MainThreadQueue mainThreadQueue;
+    const TempDir work;
+    const ScopedWorkingDirectory cwd(work.path());
+
+    vorn::testsupport::DevServiceOptions serviceOptions;
+    serviceOptions.extraArguments = {"--max-upload-bytes", std::to_string(bytes + 64 * 1024 * 1024)};
+    const vorn::testsupport::DevService service(serviceOptions);
+    const ServiceSettings settings{QString::fromStdString(service.baseUrl()),
+                                   QByteArray::fromStdString(service.caPem())};
+    bench::AnsweringInteraction interaction;
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    bar.show();
+    // Declared after all of the above, so that the background threads end while it is still there.
+    const bench::BackgroundThreadsJoiner joiner;
+
+    // Archive names as the finish makes them: 10 letters and ".zip".
+    const UploadRequest warmUp{
+        QStringLiteral("WaRmUpWaRm.zip"), QStringLiteral("_data/uploadData.php"), "DemoPlayer", "", 0, ""};
+    const UploadRequest archive{
+        QStringLiteral("BeNcHmArKa.zip"), QStringLiteral("_data/uploadData.php"), "DemoPlayer", "", 0, ""};
+    writeRandomFile(warmUp.fileName.toStdString(), 64 * 1024);
+    const auto written = Clock::now();
+    const std::string sha256 = writeRandomFile(archive.fileName.toStdString(), bytes);
+    std::printf("archive: %.1f MB of random bytes (written in %.1f s)\n", double(bytes) / 1e6,
+                std::chrono::duration<double>(Clock::now() - written).count());
+
+    settle();
+    const long coldRss = bench::statusKib("VmRSS");
+    const long coldHwm = bench::statusKib("VmHWM");
+    const long coldService = bench::statusKib("VmRSS", service.pid());
+
+    const UploadResult warm = upload(settings, warmUp, bar, interaction, app);
+    if (!warm.accepted) {
+        std::printf("warm-up upload refused: %s\n", qPrintable(warm.code));
+        return 1;
+    }
+    settle();
+    const long warmRss = bench::statusKib("VmRSS");
+    const long warmService = bench::statusKib("VmRSS", service.pid());
+
+    int positions = 0;
+    int lastPosition = 0;
+    int highestPosition = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) {
+        ++positions;
+        lastPosition = value;
+        highestPosition = std::max(highestPosition, value);
+    });
+    const bool peakReset = bench::resetPeakRss();
+    RssSampler sampler(service.pid());
+    const UploadResult result = upload(settings, archive, bar, interaction, app);
+    std::vector<Sample> samples = sampler.stop();
+    const long hwm = bench::statusKib("VmHWM");
+    settle();
+    const long afterRss = bench::statusKib("VmRSS");
+
+    long peak = 0;
+    long servicePeak = 0;
+    for (const Sample& sample : samples) {
+        peak = std::max(peak, sample.rssKib);
+        servicePeak = std::max(servicePeak, sample.serviceRssKib);
+    }
+
+    bool stored = false;
+    for (const auto& kept : service.uploads()) {
+        if (kept.size == bytes && kept.sha256 == sha256)
+            stored = true;
+    }
+
+    std::printf("\nidle, cold (QApplication, service, bar):  VmRSS %7.1f MiB  VmHWM %7.1f MiB\n", mib(coldRss),
+                mib(coldHwm));
+    std::printf("idle, warm (after a 64 KB upload):         VmRSS %7.1f MiB\n", mib(warmRss));
+    std::printf("\nupload: %s in %.2f s, %.1f MB/s; stored by the service intact: %s\n",
+                result.accepted ? "uploadOK" : qPrintable(QStringLiteral("refused (") + result.code + ")"),
+                result.seconds, double(bytes) / 1e6 / result.seconds, stored ? "yes" : "NO");
+    // The last progress signal is (0, 0), which puts the bar back to 0.
+    std::printf("progress bar: %d positions shown, highest %d, last %d, maximum %d\n", positions, highestPosition,
+                lastPosition, bar.maximum());
+    std::printf("\nRSS timeline (%zu samples, every 20 ms):\n", samples.size());
+    const std::size_t step = std::max<std::size_t>(1, samples.size() / 12);
+    for (std::size_t i = 0; i < samples.size(); i += step)
+        std::printf("  %6.2f s  client %7.1f MiB   service %7.1f MiB\n", samples[i].seconds, mib(samples[i].rssKib),
+                    mib(samples[i].serviceRssKib));
+    std::printf("\npeak VmRSS sampled during the upload:  %7.1f MiB\n", mib(peak));
+    std::printf("VmHWM over the upload%s:  %7.1f MiB\n", peakReset ? " (reset before) " : " (NOT reset)    ", mib(hwm));
+    std::printf("VmRSS after the upload:               %7.1f MiB\n", mib(afterRss));
+    const long top = std::max(peak, hwm);
+    const auto verdict = [](long growthKib) { return double(growthKib) * 1024.0 <= 30e6 ? "met" : "NOT met"; };
+    std::printf("growth over cold idle:  %+7.1f MiB (target <= 30 MB: %s)\n", mib(top - coldRss),
+                verdict(top - coldRss));
+    std::printf("growth over warm idle:  %+7.1f MiB (target <= 30 MB: %s)\n", mib(top - warmRss),
+                verdict(top - warmRss));
+    std::printf("service process VmRSS: idle %.1f MiB, warm %.1f MiB, peak %.1f MiB\n", mib(coldService),
+                mib(warmService), mib(servicePeak));
+    return result.accepted && stored ? 0 : 1;
+}

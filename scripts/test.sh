@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every configuration and runs the whole test
-# suite: natively, with AddressSanitizer + UndefinedBehaviorSanitizer, the
+# suite: natively, clang-tidy and cppcheck, a full flow under Valgrind,
+# with AddressSanitizer + UndefinedBehaviorSanitizer, the
 # threaded code with ThreadSanitizer, the fuzz targets for a bounded time, the
 # Debian package installed and started, and the Windows layer (mingw-w64) under
 # Wine. Exits non-zero on the first failure.
@@ -26,6 +27,12 @@ section "native build and tests"
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 in_display ctest --preset dev
+
+section "clang-tidy and cppcheck on src/"
+bash scripts/analyze.sh build/dev build/mingw
+
+section "Valgrind memcheck over a full flow"
+bash scripts/memcheck.sh build/dev
 
 section "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset asan

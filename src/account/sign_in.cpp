@@ -75,22 +75,10 @@ void TFPrincipal::btnLoginClick() {
 }
 
 void TFPrincipal::signInAnswered(const QString& text, const std::optional<RequestError>& error) {
-    // Whatever happens, the status text clears and the indicator stops before an error is shown.
-    std::exception_ptr failure;
-    try {
-        if (error) {
-            m_interaction.showMessage(QStringLiteral("Erro: ") + error->message);
-        } else if (const auto answer = ParseJSONResponse(m_interaction, text)) {
-            ProcessLogin(*answer);
-            BtnCarregarPartida->setEnabled(true);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    StatusBar1->setPanelText(1, QString());
-    ActivityIndicator1->setAnimate(false);
-    if (failure)
-        reportError(m_interaction, failure);
+    answerArrived(text, error, [this](const JsonAnswer& answer) {
+        ProcessLogin(answer);
+        BtnCarregarPartida->setEnabled(true);
+    });
 }
 
 void TFPrincipal::ProcessLogin(const JsonAnswer& answer) {

@@ -6,8 +6,10 @@
 #include "app/interaction.h"
 #include "app/log_entries.h"
 #include "app/machine_texts.h"
+#include "app/status_bar.h"
 #include "app/time_stamp.h"
 #include "app/version_check.h"
+#include "service/request.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +82,25 @@ void TFPrincipal::VerificarAtualizao1Click() {
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static): a menu handler like its siblings
 void TFPrincipal::EncerrarAplicao2Click() {
     QApplication::quit();
+}
+
+void TFPrincipal::answerArrived(const QString& text, const std::optional<RequestError>& error,
+                                const std::function<void(const JsonAnswer&)>& process) {
+    // Whatever happens, the status text clears and the indicator stops before an error is shown.
+    std::exception_ptr failure;
+    try {
+        if (error) {
+            m_interaction.showMessage(QStringLiteral("Erro: ") + error->message);
+        } else if (const auto answer = ParseJSONResponse(m_interaction, text)) {
+            process(*answer);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    StatusBar1->setPanelText(1, QString());
+    ActivityIndicator1->setAnimate(false);
+    if (failure)
+        reportError(m_interaction, failure);
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* event) {

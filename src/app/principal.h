@@ -127,6 +127,10 @@ private:
     void FormCreate();
     void LoadCredentials();
     void SaveCredentials();
+    // The common end of a request's answer: the error told, or the answer read
+    // and processed; then the status text cleared and the indicator stopped.
+    void answerArrived(const QString& text, const std::optional<RequestError>& error,
+                       const std::function<void(const JsonAnswer&)>& process);
     void signInAnswered(const QString& text, const std::optional<RequestError>& error);
     void matchCheckAnswered(const QString& text, const std::optional<RequestError>& error);
     void loadMatch(const JsonAnswer& answer);

@@ -61,21 +61,7 @@ void TFPrincipal::BtnCarregarPartidaClick() {
 }
 
 void TFPrincipal::matchCheckAnswered(const QString& text, const std::optional<RequestError>& error) {
-    // Whatever happens, the status text clears and the indicator stops before an error is shown.
-    std::exception_ptr failure;
-    try {
-        if (error) {
-            m_interaction.showMessage(QStringLiteral("Erro: ") + error->message);
-        } else if (const auto answer = ParseJSONResponse(m_interaction, text)) {
-            ProcessCarregarPartida(*answer);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    StatusBar1->setPanelText(1, QString());
-    ActivityIndicator1->setAnimate(false);
-    if (failure)
-        reportError(m_interaction, failure);
+    answerArrived(text, error, [this](const JsonAnswer& answer) { ProcessCarregarPartida(answer); });
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,17 @@ int tickLines(const SessionLog& log) {
     for (const std::string& entry : log.entries())
         count += std::regex_match(entry, std::regex(R"(\[[^\]]+\] Adicionando informações de partida \n\r)"));
     return count;
+}
+
+// The clip's length in seconds as ffprobe reads it; 0 while it is not a complete MP4.
+double clipSeconds(const fs::path& clip) {
+    const std::string command =
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + clip.string() + "' 2>/dev/null";
+    std::unique_ptr<FILE, decltype(&pclose)> probe(popen(command.c_str(), "r"), &pclose);
+    char line[64] = {};
+    if (!probe || !std::fgets(line, sizeof line, probe.get()))
+        return 0;
+    return std::atof(line);
 }
 
 std::string firstBytes(const fs::path& file, std::size_t count) {
@@ -74,8 +87,10 @@ TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
     ASSERT_EQ(clips.size(), 2u);
     for (const auto& clip : clips) {
         EXPECT_TRUE(std::regex_match(clip.filename().string(), std::regex(R"(vd_\d{8}_\d{6}[a-zA-Z]{3}\.mp4)")));
-        // The encoder may still be finishing the file when its wait ends; it has started it.
-        EXPECT_GT(fs::file_size(clip), 0u) << clip;
+        // The encoder may still be finishing the file when its wait ends: give it a bounded while.
+        double seconds = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (seconds = clipSeconds(clip)) > 0; }, 20000)) << clip;
+        EXPECT_NEAR(seconds, 8.0, 1.0) << clip;
     }
     EXPECT_EQ(sessionFiles("scr_").size(), 2u);
 }

@@ -58,5 +58,8 @@ int main(int argc, char** argv) {
     }
     if (const char* sleep = std::getenv("VORN_FAKE_ENCODER_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleep)));
+    // An encoder that crashes half-way, after it has started its file.
+    if (std::getenv("VORN_FAKE_ENCODER_CRASH"))
+        std::abort();
     return 0;
 }

@@ -13,7 +13,7 @@ set -euo pipefail
 
 readonly package=vorn-anticheat
 readonly window_title="VORN Anti-Cheat"
-readonly window_wait=30 # seconds for the main window to appear after the start
+readonly window_wait=120 # seconds for the main window to appear after the start (a first start may build font caches)
 readonly stop_wait=10   # seconds for the client to end after SIGTERM
 
 say() { echo "test-package: $*"; }

@@ -284,19 +284,7 @@ TEST_F(SignInFixture, EveryFailingAnswerLeavesTheBoxForAnotherTry) {
         EXPECT_EQ(rowWindow.StatusBar1->panelText(1), "Realizando login.");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rowWindow.ActivityIndicator1->animate(); }, 40000));
 
-        const auto calls = rowInteraction.calls();
-        ASSERT_EQ(calls.size(), static_cast<qsizetype>(row.seen.size()));
-        for (qsizetype i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].kind, row.seen[i].kind);
-            EXPECT_EQ(calls[i].text, row.seen[i].text);
-            EXPECT_EQ(calls[i].caption, row.seen[i].caption);
-            if (calls[i].kind == Kind::Box) {
-                EXPECT_EQ(calls[i].icon, row.seen[i].icon);
-            }
-            if (calls[i].kind == Kind::Sound) {
-                EXPECT_EQ(calls[i].sound, row.seen[i].sound);
-            }
-        }
+        expectCalls(rowInteraction.calls(), row.seen);
         // The box stays for another try; status and indicator always settle.
         EXPECT_FALSE(rowWindow.GbLoginBox->isHidden());
         EXPECT_TRUE(rowWindow.LbUserlogado->isHidden());

@@ -220,16 +220,7 @@ TEST_F(MatchFixture, EveryRefusalLeavesTheMatchUnloaded) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ActivityIndicator1->animate(); }, 40000));
         }
 
-        const auto calls = interaction.calls();
-        ASSERT_EQ(calls.size(), static_cast<qsizetype>(row.seen.size()));
-        for (qsizetype i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].kind, row.seen[i].kind);
-            EXPECT_EQ(calls[i].text, row.seen[i].text);
-            EXPECT_EQ(calls[i].caption, row.seen[i].caption);
-            if (calls[i].kind == Kind::Box) {
-                EXPECT_EQ(calls[i].icon, row.seen[i].icon);
-            }
-        }
+        expectCalls(interaction.calls(), row.seen);
         EXPECT_EQ(matchChecks().size(), row.sent ? 1u : 0u);
         // Ready for another try: nothing loaded, status and indicator settled.
         EXPECT_EQ(window.sessionLog().entries().size(), 2u);

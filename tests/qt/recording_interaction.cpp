@@ -1,5 +1,7 @@
 #include "qt/recording_interaction.h"
 
+#include <gtest/gtest.h>
+
 void RecordingInteraction::record(Call call) {
     const std::lock_guard lock(m_mutex);
     m_calls.append(std::move(call));
@@ -60,4 +62,21 @@ void RecordingInteraction::clear() {
     const std::lock_guard lock(m_mutex);
     m_calls.clear();
     m_answers.clear();
+}
+
+void expectCalls(const QList<RecordingInteraction::Call>& actual,
+                 const std::vector<RecordingInteraction::Call>& expected) {
+    ASSERT_EQ(actual.size(), static_cast<qsizetype>(expected.size()));
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        const auto& want = expected[static_cast<std::size_t>(i)];
+        EXPECT_EQ(actual[i].kind, want.kind);
+        EXPECT_EQ(actual[i].text, want.text);
+        EXPECT_EQ(actual[i].caption, want.caption);
+        if (actual[i].kind == RecordingInteraction::Kind::Box) {
+            EXPECT_EQ(actual[i].icon, want.icon);
+        }
+        if (actual[i].kind == RecordingInteraction::Kind::Sound) {
+            EXPECT_EQ(actual[i].sound, want.sound);
+        }
+    }
 }

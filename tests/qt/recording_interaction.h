@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 // Records every dialog, sound and desktop call instead of showing it, and
 // answers confirmations from a queue (OK when the queue is empty).
@@ -42,3 +43,8 @@ private:
     QList<Call> m_calls;
     std::deque<bool> m_answers;
 };
+
+// Expects `actual` to be `expected`, call by call: kind, text and caption, and
+// the icon of a box or the sound of a sound.
+void expectCalls(const QList<RecordingInteraction::Call>& actual,
+                 const std::vector<RecordingInteraction::Call>& expected);

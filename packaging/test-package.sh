@@ -13,7 +13,7 @@ set -euo pipefail
 
 readonly package=vorn-anticheat
 readonly window_title="VORN Anti-Cheat"
-readonly window_wait=120 # seconds for the main window to appear after the start (a first start may build font caches)
+readonly window_wait=60 # seconds for the main window to appear after the start
 readonly stop_wait=10   # seconds for the client to end after SIGTERM
 
 say() { echo "test-package: $*"; }
@@ -31,7 +31,10 @@ if [[ ${1-} == --on-display ]]; then
   # The client makes its "logs" folder and its session folders in its working
   # directory: a temporary one keeps them off the tree and off the machine.
   cd "$workdir"
-  "$client" >client.log 2>&1 &
+  # On the X display, whatever platform the caller's environment names for
+  # Qt: the test suite runs its widget tests offscreen, where a window is
+  # never on screen.
+  QT_QPA_PLATFORM=xcb "$client" >client.log 2>&1 &
   pid=$!
   stop_client() {
     kill -TERM "$pid" 2>/dev/null || return 0
@@ -43,6 +46,20 @@ if [[ ${1-} == --on-display ]]; then
     wait "$pid" 2>/dev/null || true
   }
   trap stop_client EXIT
+  # Where a client that shows nothing is waiting: its threads' kernel waits and
+  # stacks, and what else runs on the machine.
+  describe_client() {
+    echo "test-package: the client (pid $pid) and its threads:"
+    for task in /proc/"$pid"/task/*; do
+      echo "  ${task##*/} $(tr -d '\0' <"$task/comm") state=$(awk '/^State:/ {print $2}' "$task/status") wchan=$(cat "$task/wchan")"
+    done
+    ls -l /proc/"$pid"/fd 2>/dev/null | sed 's/^/  /'
+    if command -v gdb >/dev/null; then
+      timeout 60 gdb -p "$pid" -batch -nx -ex 'set pagination off' -ex 'thread apply all bt 30' 2>&1 | grep -E '^(Thread|#)' || true
+    fi
+    echo "test-package: processes on the machine:"
+    ps -eo pid,ppid,stat,etime,args --forest | cut -c1-200
+  }
 
   deadline=$((SECONDS + window_wait))
   while true; do
@@ -64,6 +81,7 @@ if [[ ${1-} == --on-display ]]; then
     if ((SECONDS >= deadline)); then
       xwininfo -root -tree >&2 || true
       cat client.log >&2
+      describe_client >&2
       fail "no viewable window titled \"$window_title\" within $window_wait s"
     fi
     sleep 0.5

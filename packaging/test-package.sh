@@ -53,7 +53,7 @@ if [[ ${1-} == --on-display ]]; then
     for task in /proc/"$pid"/task/*; do
       echo "  ${task##*/} $(tr -d '\0' <"$task/comm") state=$(awk '/^State:/ {print $2}' "$task/status") wchan=$(cat "$task/wchan")"
     done
-    ls -l /proc/"$pid"/fd 2>/dev/null | sed 's/^/  /'
+    find /proc/"$pid"/fd -maxdepth 1 -type l -printf '  fd %f -> %l\n' 2>/dev/null || true
     if command -v gdb >/dev/null; then
       timeout 60 gdb -p "$pid" -batch -nx -ex 'set pagination off' -ex 'thread apply all bt 30' 2>&1 | grep -E '^(Thread|#)' || true
     fi

@@ -9,9 +9,9 @@
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"
 #include "platform/settings_location.h"
+#include "service/protocol.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -29,7 +29,8 @@ int runApplication(QApplication& application, Interaction& interaction) {
         interaction.messageBox(QStringLiteral("Não foi possível aplicar o estilo \"Glossy\"."), kApplicationTitle,
                                BoxIcon::Error);
     TFPTerminal FPTerminal(FPrincipal.sessionLog());
-    TFDocumentation FDocumentation(QUrl(service.url(QStringLiteral("manual.html"))), service.sslConfiguration());
+    TFDocumentation FDocumentation(QUrl(service.url(QString::fromLatin1(protocol::kManualPath))),
+                                   service.sslConfiguration());
     applyGlossyStyle(FDocumentation);
     FPrincipal.attachWindows(&FPTerminal, &FDocumentation);
 

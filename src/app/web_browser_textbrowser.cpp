@@ -1,5 +1,7 @@
 #include "app/web_browser.h"
 
+#include "service/protocol.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -27,7 +29,7 @@ public:
         QNetworkRequest request(url);
         request.setSslConfiguration(m_ssl);
         request.setTransferTimeout(kTimeoutMs);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("VornAntiCheater1.6"));
+        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(protocol::kUserAgent));
         m_reply = m_network.get(request);
         QNetworkReply* reply = m_reply;
         connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {

@@ -4,25 +4,31 @@
 
 namespace vorn::devserver {
 
+namespace {
+
 void writeString(JsonWriter& writer, std::string_view text) {
     const auto valid = toValidUtf8(text);
     writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
 }
 
+} // namespace
+
 void writeKey(JsonWriter& writer, std::string_view name) {
     writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
 }
 
-void writeScalar(JsonWriter& writer, const JsonScalar& value) {
+void writeMember(JsonWriter& writer, std::string_view name, std::string_view text) {
+    writeKey(writer, name);
+    writeString(writer, text);
+}
+
+void writeMember(JsonWriter& writer, std::string_view name, const JsonScalar& value) {
+    writeKey(writer, name);
     if (value.isNumber) {
         writer.RawValue(value.text.data(), value.text.size(), rapidjson::kNumberType);
     } else {
         writeString(writer, value.text);
     }
-}
-
-void writeBase64(JsonWriter& writer, std::string_view bytes) {
-    writeString(writer, base64Encode(bytes));
 }
 
 std::string jsonText(const rapidjson::StringBuffer& buffer) {

@@ -19,11 +19,11 @@ struct JsonScalar {
     bool isNumber = false;
 };
 
-/// Writes a JSON string; bytes that are not UTF-8 are replaced so the output stays valid JSON.
-void writeString(JsonWriter& writer, std::string_view text);
 void writeKey(JsonWriter& writer, std::string_view name);
-void writeScalar(JsonWriter& writer, const JsonScalar& value);
-void writeBase64(JsonWriter& writer, std::string_view bytes);
+/// One member whose value is a string; bytes that are not UTF-8 are replaced so the output stays valid JSON.
+void writeMember(JsonWriter& writer, std::string_view name, std::string_view text);
+/// One member whose value goes out as the seed gave it.
+void writeMember(JsonWriter& writer, std::string_view name, const JsonScalar& value);
 
 std::string jsonText(const rapidjson::StringBuffer& buffer);
 

@@ -22,8 +22,7 @@ Answer loginStatus(std::string_view status) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeKey(writer, "login_status");
-    writeString(writer, status);
+    writeMember(writer, "login_status", status);
     writer.EndObject();
     return json(buffer);
 }
@@ -32,8 +31,7 @@ Answer matchStatus(const JsonScalar& status) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeKey(writer, "partida_status");
-    writeScalar(writer, status);
+    writeMember(writer, "partida_status", status);
     writer.EndObject();
     return json(buffer);
 }
@@ -68,18 +66,12 @@ Answer Protocol::login(const std::vector<FormField>& form) const {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeKey(writer, "login_status");
-    writeString(writer, "login_correto");
-    writeKey(writer, "user_login");
-    writeString(writer, account->login);
-    writeKey(writer, "user_id");
-    writeScalar(writer, account->id);
-    writeKey(writer, "nick_user");
-    writeString(writer, account->nick);
-    writeKey(writer, "user_key");
-    writeString(writer, account->key);
-    writeKey(writer, "user_steam");
-    writeScalar(writer, account->steam);
+    writeMember(writer, "login_status", "login_correto");
+    writeMember(writer, "user_login", account->login);
+    writeMember(writer, "user_id", account->id);
+    writeMember(writer, "nick_user", account->nick);
+    writeMember(writer, "user_key", account->key);
+    writeMember(writer, "user_steam", account->steam);
     writeKey(writer, "lista_jogos");
     if (!account->games) {
         writer.Null();
@@ -89,14 +81,10 @@ Answer Protocol::login(const std::vector<FormField>& form) const {
             const Game* game = m_seed.game(name);
             // The client reads game members by position: name, folder, video flag, frame rate.
             writer.StartObject();
-            writeKey(writer, "nome_jogo");
-            writeString(writer, game->name);
-            writeKey(writer, "pasta_cfg");
-            writeString(writer, base64Encode(game->folder.string()));
-            writeKey(writer, "gravar_video");
-            writeScalar(writer, game->video);
-            writeKey(writer, "fps_video");
-            writeScalar(writer, game->fps);
+            writeMember(writer, "nome_jogo", game->name);
+            writeMember(writer, "pasta_cfg", base64Encode(game->folder.string()));
+            writeMember(writer, "gravar_video", game->video);
+            writeMember(writer, "fps_video", game->fps);
             writer.EndObject();
         }
         writer.EndArray();
@@ -120,14 +108,10 @@ Answer Protocol::checkMatch(const std::vector<FormField>& form, bool privatePath
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeKey(writer, "partida_status");
-    writeScalar(writer, match->status);
-    writeKey(writer, "partida");
-    writeString(writer, match->name);
-    writeKey(writer, "id");
-    writeScalar(writer, *match->id);
-    writeKey(writer, "criador");
-    writeString(writer, match->creator);
+    writeMember(writer, "partida_status", match->status);
+    writeMember(writer, "partida", match->name);
+    writeMember(writer, "id", *match->id);
+    writeMember(writer, "criador", match->creator);
     writer.EndObject();
     return json(buffer);
 }
@@ -232,22 +216,14 @@ std::string Protocol::validationsJson() const {
     writer.StartArray();
     for (const auto& record : validations()) {
         writer.StartObject();
-        writeKey(writer, "time");
-        writeString(writer, record.time);
-        writeKey(writer, "path");
-        writeString(writer, record.path);
-        writeKey(writer, "key");
-        writeString(writer, record.key);
-        writeKey(writer, "user");
-        writeString(writer, record.user);
-        writeKey(writer, "partida");
-        writeString(writer, record.match);
-        writeKey(writer, "criador");
-        writeString(writer, record.creator);
-        writeKey(writer, "dados");
-        writeString(writer, record.file);
-        writeKey(writer, "result");
-        writeString(writer, record.result);
+        writeMember(writer, "time", record.time);
+        writeMember(writer, "path", record.path);
+        writeMember(writer, "key", record.key);
+        writeMember(writer, "user", record.user);
+        writeMember(writer, "partida", record.match);
+        writeMember(writer, "criador", record.creator);
+        writeMember(writer, "dados", record.file);
+        writeMember(writer, "result", record.result);
         writeKey(writer, "accepted");
         writer.Bool(record.accepted);
         writer.EndObject();

@@ -38,26 +38,18 @@ std::string RequestLog::toJson() const {
         writer.StartObject();
         writeKey(writer, "seq");
         writer.Uint64(record.seq);
-        writeKey(writer, "time");
-        writeString(writer, record.time);
-        writeKey(writer, "method");
-        writeString(writer, record.method);
-        writeKey(writer, "path");
-        writeString(writer, record.path);
-        writeKey(writer, "contentType");
-        writeString(writer, record.contentType);
-        writeKey(writer, "mediaType");
-        writeString(writer, mediaType(record.contentType));
-        writeKey(writer, "userAgent");
-        writeString(writer, record.userAgent);
+        writeMember(writer, "time", record.time);
+        writeMember(writer, "method", record.method);
+        writeMember(writer, "path", record.path);
+        writeMember(writer, "contentType", record.contentType);
+        writeMember(writer, "mediaType", mediaType(record.contentType));
+        writeMember(writer, "userAgent", record.userAgent);
         writeKey(writer, "headers");
         writer.StartArray();
         for (const auto& [name, value] : record.headers) {
             writer.StartObject();
-            writeKey(writer, "name");
-            writeString(writer, name);
-            writeKey(writer, "value");
-            writeString(writer, value);
+            writeMember(writer, "name", name);
+            writeMember(writer, "value", value);
             writer.EndObject();
         }
         writer.EndArray();
@@ -65,14 +57,10 @@ std::string RequestLog::toJson() const {
         writer.StartArray();
         for (const auto& field : record.form) {
             writer.StartObject();
-            writeKey(writer, "name");
-            writeString(writer, field.name);
-            writeKey(writer, "value");
-            writeString(writer, field.value);
-            writeKey(writer, "valueBase64");
-            writeBase64(writer, field.value);
-            writeKey(writer, "raw");
-            writeString(writer, field.raw);
+            writeMember(writer, "name", field.name);
+            writeMember(writer, "value", field.value);
+            writeMember(writer, "valueBase64", base64Encode(field.value));
+            writeMember(writer, "raw", field.raw);
             writer.EndObject();
         }
         writer.EndArray();
@@ -80,33 +68,25 @@ std::string RequestLog::toJson() const {
         writer.StartArray();
         for (const auto& part : record.parts) {
             writer.StartObject();
-            writeKey(writer, "name");
-            writeString(writer, part.name);
-            writeKey(writer, "filename");
-            writeString(writer, part.fileName);
-            writeKey(writer, "contentType");
-            writeString(writer, part.contentType);
+            writeMember(writer, "name", part.name);
+            writeMember(writer, "filename", part.fileName);
+            writeMember(writer, "contentType", part.contentType);
             writeKey(writer, "size");
             writer.Uint64(part.size);
-            writeKey(writer, "sha256");
-            writeString(writer, part.sha256);
+            writeMember(writer, "sha256", part.sha256);
             writeKey(writer, "isFile");
             writer.Bool(part.isFile);
-            writeKey(writer, "value");
-            writeString(writer, part.value);
-            writeKey(writer, "valueBase64");
-            writeBase64(writer, part.value);
+            writeMember(writer, "value", part.value);
+            writeMember(writer, "valueBase64", base64Encode(part.value));
             writer.EndObject();
         }
         writer.EndArray();
         writeKey(writer, "bodySize");
         writer.Uint64(record.bodySize);
-        writeKey(writer, "bodyBase64");
-        writeBase64(writer, record.body);
+        writeMember(writer, "bodyBase64", base64Encode(record.body));
         writeKey(writer, "status");
         writer.Int(record.status);
-        writeKey(writer, "fault");
-        writeString(writer, record.fault);
+        writeMember(writer, "fault", record.fault);
         writer.EndObject();
     }
     writer.EndArray();

@@ -72,8 +72,7 @@ std::string errorJson(std::string_view message) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writeKey(writer, "error");
-    writeString(writer, message);
+    writeMember(writer, "error", message);
     writer.EndObject();
     return jsonText(buffer);
 }
@@ -94,18 +93,13 @@ std::string uploadsJson(const std::vector<StoredUpload>& uploads) {
     writer.StartArray();
     for (const auto& upload : uploads) {
         writer.StartObject();
-        writeKey(writer, "user");
-        writeString(writer, upload.user);
-        writeKey(writer, "storedName");
-        writeString(writer, upload.storedName);
+        writeMember(writer, "user", upload.user);
+        writeMember(writer, "storedName", upload.storedName);
         writeKey(writer, "size");
         writer.Uint64(upload.size);
-        writeKey(writer, "sha256");
-        writeString(writer, upload.sha256);
-        writeKey(writer, "time");
-        writeString(writer, upload.time);
-        writeKey(writer, "file");
-        writeString(writer, upload.file.string());
+        writeMember(writer, "sha256", upload.sha256);
+        writeMember(writer, "time", upload.time);
+        writeMember(writer, "file", upload.file.string());
         writer.EndObject();
     }
     writer.EndArray();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records.h"
 #include "seed.h"
 #include "text_codec.h"
 #include "upload_store.h"
@@ -20,19 +21,6 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string contentType{kTextType};
-};
-
-struct ValidationRecord {
-    std::string time;
-    std::string path;
-    std::string key;
-    /// Nickname of the account the key belongs to; empty for an unknown key.
-    std::string user;
-    std::string match;
-    std::string creator;
-    std::string file;
-    std::string result;
-    bool accepted = false;
 };
 
 /// What a multipart upload carried.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records.h"
 #include "text_codec.h"
 
 #include <cstdint>
@@ -9,17 +10,6 @@
 #include <vector>
 
 namespace vorn::devserver {
-
-struct RecordedPart {
-    std::string name;
-    std::string fileName;
-    std::string contentType;
-    std::uint64_t size = 0;
-    std::string sha256;
-    /// The part's bytes for parts without a file name (form fields), up to a cap; empty for file parts.
-    std::string value;
-    bool isFile = false;
-};
 
 struct RecordedRequest {
     std::uint64_t seq = 0;

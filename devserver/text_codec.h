@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,14 +10,6 @@
 #include <vector>
 
 namespace vorn::devserver {
-
-/// One field of an application/x-www-form-urlencoded body, in the order it was sent.
-struct FormField {
-    std::string name;
-    std::string value;
-    /// The "name=value" pair exactly as it appeared on the wire, before decoding.
-    std::string raw;
-};
 
 std::string base64Encode(std::string_view bytes);
 /// Standard alphabet with "=" padding; anything else (whitespace included) is rejected.

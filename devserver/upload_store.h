@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_util.h"
+#include "records.h"
 #include "sha256.h"
 
 #include <atomic>
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace vorn::devserver {
-
-struct StoredUpload {
-    std::string user;
-    std::string storedName;
-    std::uint64_t size = 0;
-    std::string sha256;
-    std::string time;
-    std::filesystem::path file;
-};
 
 /// A file being received. It lives in a private temporary folder and is deleted unless the store takes it.
 class IncomingUpload {

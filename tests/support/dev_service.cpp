@@ -1,5 +1,8 @@
 #include "dev_service.h"
 
+#include "devserver/json.h"
+#include "devserver/text_codec.h"
+
 #include <httplib.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -24,63 +27,18 @@ namespace vorn::testsupport {
 
 namespace {
 
-constexpr std::string_view kListeningPrefix = "listening on https://";
+// The service's first line: "listening on https://127.0.0.1:PORT/".
+constexpr std::string_view kListeningPrefix = "listening on ";
+constexpr std::string_view kScheme = "https://";
 constexpr auto kStopGrace = std::chrono::seconds(15);
 
-std::string base64Encode(std::string_view bytes) {
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned triple = (static_cast<unsigned char>(bytes[i]) << 16) |
-                                (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(triple >> 18) & 63];
-        out += kAlphabet[(triple >> 12) & 63];
-        out += kAlphabet[(triple >> 6) & 63];
-        out += kAlphabet[triple & 63];
-    }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
-        const unsigned triple =
-            (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0U);
-        out += kAlphabet[(triple >> 18) & 63];
-        out += kAlphabet[(triple >> 12) & 63];
-        out += two ? kAlphabet[(triple >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
+// The control endpoints send bytes as Base64; anything else is a fault of the service.
 std::string base64Decode(std::string_view text) {
-    std::string out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char c : text) {
-        int value = -1;
-        if (c >= 'A' && c <= 'Z') {
-            value = c - 'A';
-        } else if (c >= 'a' && c <= 'z') {
-            value = c - 'a' + 26;
-        } else if (c >= '0' && c <= '9') {
-            value = c - '0' + 52;
-        } else if (c == '+') {
-            value = 62;
-        } else if (c == '/') {
-            value = 63;
-        } else if (c == '=') {
-            break;
-        } else {
-            throw std::runtime_error("the service sent malformed Base64");
-        }
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xff);
-        }
+    auto bytes = devserver::base64Decode(text);
+    if (!bytes) {
+        throw std::runtime_error("the service sent malformed Base64");
     }
-    return out;
+    return std::move(*bytes);
 }
 
 rapidjson::Document parseJson(const std::string& text) {
@@ -93,11 +51,7 @@ rapidjson::Document parseJson(const std::string& text) {
 }
 
 std::string text(const rapidjson::Value& object, const char* name) {
-    const auto it = object.FindMember(name);
-    if (it == object.MemberEnd() || !it->value.IsString()) {
-        return {};
-    }
-    return {it->value.GetString(), it->value.GetStringLength()};
+    return devserver::stringMember(object, name).value_or(std::string());
 }
 
 std::uint64_t number(const rapidjson::Value& object, const char* name) {
@@ -241,10 +195,7 @@ DevService::DevService(DevServiceOptions options) : m_options(std::move(options)
     m_pid = ::fork();
     if (m_pid < 0) {
         const auto error = std::string(std::strerror(errno));
-        if (m_ownsDataDir) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_dataDir, ec);
-        }
+        release();
         throw std::runtime_error("fork: " + error);
     }
     if (m_pid == 0) {
@@ -281,31 +232,28 @@ DevService::DevService(DevServiceOptions options) : m_options(std::move(options)
                                                     std::to_string(m_exitCode.value_or(-1)) + ")"
                                               : "vorn-devserver did not start listening in time");
         }
-        const auto& line = m_outputLines.front();
-        const auto colon = line.rfind(':');
-        if (!line.starts_with(kListeningPrefix) || colon == std::string::npos || !line.ends_with("/")) {
-            const auto copy = line;
+        const std::string line = m_outputLines.front();
+        const std::string url = line.starts_with(kListeningPrefix) ? line.substr(kListeningPrefix.size()) : "";
+        const auto colon = url.rfind(':');
+        if (!url.starts_with(kScheme) || colon == std::string::npos || colon < kScheme.size() || !url.ends_with("/")) {
             lock.unlock();
             terminate();
-            throw std::runtime_error("unexpected first line from vorn-devserver: " + copy);
+            throw std::runtime_error("unexpected first line from vorn-devserver: " + line);
         }
-        m_host = line.substr(kListeningPrefix.size(), colon - kListeningPrefix.size());
-        m_port = std::stoi(line.substr(colon + 1));
-        m_baseUrl = line.substr(std::string_view("listening on ").size());
+        m_host = url.substr(kScheme.size(), colon - kScheme.size());
+        m_port = std::stoi(url.substr(colon + 1));
+        m_baseUrl = url;
     } catch (...) {
-        terminate();
-        if (m_outputReader.joinable()) {
-            m_outputReader.join();
-        }
-        if (m_ownsDataDir) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_dataDir, ec);
-        }
+        release();
         throw;
     }
 }
 
 DevService::~DevService() {
+    release();
+}
+
+void DevService::release() {
     terminate();
     if (m_outputReader.joinable()) {
         m_outputReader.join();
@@ -462,7 +410,7 @@ void DevService::addFault(const DevServiceFault& fault) const {
         writer.Int(*fault.status);
     }
     writer.Key("bodyBase64");
-    writer.String(base64Encode(fault.body).c_str());
+    writer.String(devserver::base64Encode(fault.body).c_str());
     if (fault.size) {
         writer.Key("size");
         writer.Uint64(*fault.size);
@@ -505,8 +453,8 @@ std::vector<RecordedRequest> DevService::requests() const {
         }
         for (const auto& part : array(item, "parts").GetArray()) {
             record.parts.push_back({text(part, "name"), text(part, "filename"), text(part, "contentType"),
-                                    number(part, "size"), text(part, "sha256"), flag(part, "isFile"),
-                                    base64Decode(text(part, "valueBase64"))});
+                                    number(part, "size"), text(part, "sha256"), base64Decode(text(part, "valueBase64")),
+                                    flag(part, "isFile")});
         }
         record.bodySize = number(item, "bodySize");
         record.body = base64Decode(text(item, "bodyBase64"));

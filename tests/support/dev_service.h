@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/records.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -61,24 +63,8 @@ struct RecordedHeader {
     std::string value;
 };
 
-struct RecordedField {
-    std::string name;
-    /// Exact decoded bytes.
-    std::string value;
-    /// "name=value" as it was on the wire, still percent-encoded.
-    std::string raw;
-};
-
-struct RecordedPart {
-    std::string name;
-    std::string fileName;
-    std::string contentType;
-    std::uint64_t size = 0;
-    std::string sha256;
-    bool isFile = false;
-    /// Exact bytes of a part without a file name; empty for file parts.
-    std::string value;
-};
+using RecordedField = devserver::FormField;
+using devserver::RecordedPart;
 
 struct RecordedRequest {
     std::uint64_t seq = 0;
@@ -109,26 +95,8 @@ struct RecordedRequest {
     bool hasHeader(const std::string& name) const;
 };
 
-struct StoredUpload {
-    std::string user;
-    std::string storedName;
-    std::uint64_t size = 0;
-    std::string sha256;
-    std::string time;
-    std::filesystem::path file;
-};
-
-struct ValidationRecord {
-    std::string time;
-    std::string path;
-    std::string key;
-    std::string user;
-    std::string match;
-    std::string creator;
-    std::string file;
-    std::string result;
-    bool accepted = false;
-};
+using devserver::StoredUpload;
+using devserver::ValidationRecord;
 
 /// Runs vorn-devserver as a child process for one test, on 127.0.0.1 and a free port, with its own data folder.
 ///
@@ -181,6 +149,8 @@ private:
     void readOutput(int fd);
     std::string control(const std::string& method, const std::string& path, const std::string& body = {}) const;
     void terminate();
+    /// Stops the service, waits for the output reader and removes a data folder of this object's own.
+    void release();
     /// Reaps the child if it has exited, recording its exit code.
     bool reap(bool block);
 

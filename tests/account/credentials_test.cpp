@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,12 +42,6 @@ class CredentialsTest : public testing::Test {
 protected:
     std::string executable() const { return platform::pathToUtf8(m_dir / "vorn-anticheat.exe"); }
     std::string iniPath() const { return account::credentialsFilePath(executable(), ".ini"); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir.path()))
-            found.push_back(platform::pathToUtf8(entry.path().filename()));
-        return found;
-    }
 
     TempDir m_dir;
 };
@@ -77,13 +72,13 @@ TEST(CredentialsFilePath, ReplacesTheExecutablesExtension) {
 
 TEST_F(CredentialsTest, TickedSaveWritesTheEncodedPairUnderTheLowerCaseName) {
     account::SaveCredentials(executable(), true, kEmail, kPassword);
-    EXPECT_EQ(names(), std::vector<std::string>{"vorn-anticheat.ini"});
+    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{"vorn-anticheat.ini"});
     EXPECT_EQ(readBytes(m_dir / "vorn-anticheat.ini"), kTickedFile);
 }
 
 TEST_F(CredentialsTest, UntickedSaveWritesEmptyValuesUnderTheUpperCaseName) {
     account::SaveCredentials(executable(), false, kEmail, kPassword);
-    EXPECT_EQ(names(), std::vector<std::string>{"vorn-anticheat.INI"});
+    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{"vorn-anticheat.INI"});
     EXPECT_EQ(readBytes(m_dir / "vorn-anticheat.INI"), kUntickedFile);
     EXPECT_EQ(account::LoadCredentials(iniPath(), true), std::nullopt);
 }
@@ -91,7 +86,7 @@ TEST_F(CredentialsTest, UntickedSaveWritesEmptyValuesUnderTheUpperCaseName) {
 TEST_F(CredentialsTest, UntickedSaveClearsWhatATickedSaveStored) {
     account::SaveCredentials(executable(), true, kEmail, kPassword);
     account::SaveCredentials(executable(), false, kEmail, kPassword);
-    EXPECT_EQ(names(), std::vector<std::string>{"vorn-anticheat.ini"});
+    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{"vorn-anticheat.ini"});
     EXPECT_EQ(readBytes(m_dir / "vorn-anticheat.ini"), kUntickedFile);
     EXPECT_EQ(account::LoadCredentials(iniPath(), true), std::nullopt);
 }
@@ -99,7 +94,7 @@ TEST_F(CredentialsTest, UntickedSaveClearsWhatATickedSaveStored) {
 TEST_F(CredentialsTest, TickedSaveAfterAnUntickedOneRemembersThePairAgain) {
     account::SaveCredentials(executable(), false, "", "");
     account::SaveCredentials(executable(), true, kEmail, kPassword);
-    EXPECT_EQ(names(), std::vector<std::string>{"vorn-anticheat.INI"});
+    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{"vorn-anticheat.INI"});
     EXPECT_EQ(readBytes(m_dir / "vorn-anticheat.INI"), kTickedFile);
     EXPECT_EQ(account::LoadCredentials(iniPath(), false), (StoredCredentials{true, kEmail, kPassword}));
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,12 +22,6 @@ namespace fs = std::filesystem;
 class ProfileFileTest : public testing::Test {
 protected:
     std::string pathOf(const fs::path& name) const { return platform::pathToUtf8(m_dir / name); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(m_dir.path()))
-            found.push_back(platform::pathToUtf8(entry.path().filename()));
-        return found;
-    }
 
     TempDir m_dir;
 };
@@ -211,7 +206,7 @@ TEST_F(ProfileFileTest, ExtensionsDifferingInCaseAddressOneFile) {
     EXPECT_TRUE(lower.exists());
     EXPECT_EQ(lower.readString("listar", "dados", ""), "0");
     lower.writeString("listar", "dados", "1");
-    EXPECT_EQ(names(), std::vector<std::string>{"vorn.INI"});
+    EXPECT_EQ(namesIn(m_dir.path()), std::set<std::string>{"vorn.INI"});
     EXPECT_EQ(readBytes(m_dir / "vorn.INI"), "[listar]\r\ndados=1\r\n");
 }
 

@@ -71,13 +71,6 @@ std::string utf8(const fs::path& path) {
     return platform::pathToUtf8(path);
 }
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(utf8(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
-    return names;
-}
-
 // A configuration folder as games keep them: two matching files in either case,
 // another file, and a folder whose own name matches the pattern.
 struct ConfigFolder {

@@ -1,5 +1,6 @@
 #include "common/temp_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -51,4 +52,23 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     stream << bytes;
     if (!stream)
         throw std::runtime_error("cannot write " + file.string());
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.insert(std::string(name.begin(), name.end()) + (entry.is_directory() ? "/" : ""));
+    }
+    return names;
+}
+
+std::vector<fs::path> filesEndingIn(const fs::path& folder, std::string_view suffix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().ends_with(suffix))
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }

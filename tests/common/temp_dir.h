@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -32,3 +35,8 @@ private:
 
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// The names in `folder`, not recursive, in UTF-8; a folder's name ends in "/".
+std::set<std::string> namesIn(const std::filesystem::path& folder);
+// The paths in `folder` whose names end in `suffix`, sorted.
+std::vector<std::filesystem::path> filesEndingIn(const std::filesystem::path& folder, std::string_view suffix);

@@ -43,15 +43,6 @@ bool waitIdle(TFPrincipal& window, int timeoutMs) {
     return QTest::qWaitFor([&] { return !window.ActivityIndicator1->animate(); }, timeoutMs);
 }
 
-std::vector<fs::path> zipsIn(const fs::path& folder) {
-    std::vector<fs::path> zips;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".zip")
-            zips.push_back(entry.path());
-    }
-    return zips;
-}
-
 struct SignInFault {
     const char* name;
     DevServiceFault fault;
@@ -140,7 +131,7 @@ TEST_F(MatchFixture, TheServiceGoingDownIsToldAtEveryStepAndNothingIsLost) {
     ASSERT_EQ(interaction.callsOf(Kind::Message).size(), 1);
     EXPECT_TRUE(interaction.callsOf(Kind::Message)[0].text.startsWith("Erro: "));
     EXPECT_TRUE(fs::is_directory(session));
-    EXPECT_EQ(zipsIn(dir.path()).size(), 1u);
+    EXPECT_EQ(filesEndingIn(dir.path(), ".zip").size(), 1u);
     fixture.service.clearFaults();
 
     // Mid-validation: the upload goes through, then the service stops answering.
@@ -154,7 +145,7 @@ TEST_F(MatchFixture, TheServiceGoingDownIsToldAtEveryStepAndNothingIsLost) {
     ASSERT_EQ(interaction.callsOf(Kind::Message).size(), 1);
     EXPECT_TRUE(interaction.callsOf(Kind::Message)[0].text.startsWith("Error ao validar partida: "));
     EXPECT_TRUE(fs::is_directory(session));
-    EXPECT_EQ(zipsIn(dir.path()).size(), 1u);
+    EXPECT_EQ(filesEndingIn(dir.path(), ".zip").size(), 1u);
     EXPECT_EQ(fixture.service.uploads().size(), 1u);
     fixture.service.clearFaults();
 
@@ -167,7 +158,7 @@ TEST_F(MatchFixture, TheServiceGoingDownIsToldAtEveryStepAndNothingIsLost) {
     EXPECT_EQ(interaction.callsOf(Kind::Message)[0].text,
               "Error ao validar partida: Conexão recusada pelo servidor 127.0.0.1");
     EXPECT_TRUE(fs::is_directory(session));
-    EXPECT_EQ(zipsIn(dir.path()).size(), 1u);
+    EXPECT_EQ(filesEndingIn(dir.path(), ".zip").size(), 1u);
 }
 
 TEST(ServiceDownAtSignIn, TheRefusedConnectionIsTold) {
@@ -272,7 +263,7 @@ TEST(DiskFull, ZippingThatRunsOutOfSpaceKeepsTheEvidenceForAnotherTry) {
     const auto boxes = interaction.callsOf(Kind::Box);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].text.startsWith("Não foi possível criar o arquivo")) << boxes[1].text.toStdString();
-    EXPECT_TRUE(zipsIn(dir / "small").empty());
+    EXPECT_TRUE(filesEndingIn(dir / "small", ".zip").empty());
     EXPECT_EQ(readBytes(session / "scr_20260101_000000.jpg"), noise);
     EXPECT_TRUE(fixture.service.uploads().empty());
 }

@@ -4,6 +4,7 @@
 #include "app/status_bar.h"
 
 #include "common/temp_dir.h"
+#include "match/archive_reader.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,10 +12,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdlib>
-#include <map>
 #include <regex>
 #include <set>
 
@@ -24,27 +23,6 @@ using Kind = RecordingInteraction::Kind;
 
 namespace {
 
-std::set<std::string> archiveEntries(const fs::path& archivePath, std::map<std::string, std::string>& contents) {
-    int error = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
-    EXPECT_NE(archive, nullptr);
-    std::set<std::string> names;
-    if (!archive)
-        return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-        names.insert(stat.name);
-        std::string bytes(stat.size, '\0');
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-        contents[stat.name] = bytes;
-    }
-    zip_close(archive);
-    return names;
-}
-
 std::set<std::string> relativeFiles(const fs::path& folder) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -52,16 +30,6 @@ std::set<std::string> relativeFiles(const fs::path& folder) {
             files.insert(entry.path().lexically_relative(folder).generic_string());
     }
     return files;
-}
-
-std::vector<fs::path> filesEndingIn(const fs::path& folder, const std::string& suffix) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            found.push_back(entry.path());
-    }
-    return found;
 }
 
 class FinishFixture : public MatchFixture {
@@ -130,9 +98,12 @@ TEST_F(FinishFixture, APrivateMatchGoesFromStartToAValidatedUpload) {
     EXPECT_EQ(uploads[0].user, "DemoPlayer");
     EXPECT_TRUE(std::regex_match(uploads[0].storedName, std::regex("[a-zA-Z]{10}\\.zip")));
     writeBytes(dir / "uploaded.zip", fixture.service.uploadBytes(uploads[0].user, uploads[0].storedName));
-    std::map<std::string, std::string> contents;
-    EXPECT_EQ(archiveEntries(dir / "uploaded.zip", contents), expectedEntries);
-    EXPECT_EQ(contents["Log.log"], savedLog);
+    const ArchiveContents archive = readArchive(dir / "uploaded.zip");
+    std::set<std::string> archivedNames;
+    for (const auto& entry : archive.entries)
+        archivedNames.insert(entry.first);
+    EXPECT_EQ(archivedNames, expectedEntries);
+    EXPECT_EQ(archive.entries.at("Log.log"), savedLog);
 
     // Upload and validation went to the private path; the validation's fields in their order.
     std::vector<vorn::testsupport::RecordedRequest> finishRequests;

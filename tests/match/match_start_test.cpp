@@ -18,13 +18,6 @@ using Kind = RecordingInteraction::Kind;
 
 namespace {
 
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
-    return names;
-}
-
 TEST_F(MatchFixture, StartingMakesTheSessionFolderAndArmsTheTimer) {
     checkKey(QStringLiteral("PUB_DEMO200"), QStringLiteral("Counter Demo"));
     interaction.clear();

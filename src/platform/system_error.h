@@ -11,9 +11,6 @@ namespace platform {
 // system adds, so that it can stand inside a line of text.
 std::string systemErrorMessage(std::uint32_t code);
 
-// The calling thread's last error code.
-std::uint32_t lastSystemErrorCode();
-
 // An operating-system error: what() is the system's text for the code.
 class SystemError : public std::runtime_error {
 public:

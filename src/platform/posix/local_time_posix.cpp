@@ -38,6 +38,8 @@ RegionalSeparators userRegionalSeparators() {
     locale_t locale = newlocale(LC_TIME_MASK, "", nullptr);
     if (!locale)
         locale = newlocale(LC_TIME_MASK, "C", nullptr);
+    if (!locale)
+        return {};
     RegionalSeparators separators{separatorOf(nl_langinfo_l(D_FMT, locale), "/"),
                                   separatorOf(nl_langinfo_l(T_FMT, locale), ":")};
     freelocale(locale);

@@ -2,17 +2,18 @@
 
 #include <charconv>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 #include <sys/utsname.h>
 
 namespace platform {
 namespace {
 
-// The value of KEY= in /etc/os-release, without its quotes.
-std::string osReleaseValue(std::string_view key) {
-    std::ifstream file("/etc/os-release");
+// The value of KEY= in the text of /etc/os-release, without its quotes.
+std::string osReleaseValue(const std::string& osRelease, std::string_view key) {
+    std::istringstream lines(osRelease);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != '=')
             continue;
         std::string value = line.substr(key.size() + 1);
@@ -41,10 +42,12 @@ OsVersionFacts currentOsVersion() {
     if (majorEnd.ec == std::errc() && majorEnd.ptr != releaseEnd && *majorEnd.ptr == '.')
         std::from_chars(majorEnd.ptr + 1, releaseEnd, kernelMinor);
 
-    facts.productName = osReleaseValue("PRETTY_NAME");
+    std::ostringstream osRelease;
+    osRelease << std::ifstream("/etc/os-release").rdbuf();
+    facts.productName = osReleaseValue(osRelease.str(), "PRETTY_NAME");
     if (facts.productName.empty())
         facts.productName = names.sysname;
-    facts.displayVersion = osReleaseValue("VERSION_ID");
+    facts.displayVersion = osReleaseValue(osRelease.str(), "VERSION_ID");
     if (facts.displayVersion.empty())
         facts.displayVersion = names.release;
     facts.major = 10; // the form with the display version

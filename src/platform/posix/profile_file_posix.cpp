@@ -4,7 +4,6 @@
 #include "platform/unicode.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>

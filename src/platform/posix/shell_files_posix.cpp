@@ -45,7 +45,9 @@ bool shellCopy(const std::string& source, const std::string& destination) {
         return false;
     fs::create_directories(to, error);
     bool copiedAll = true;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    // Advanced with increment(error): a folder that fails midway ends the copy instead of throwing.
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
         std::error_code typeError;
         if (!entry.is_regular_file(typeError))
             continue; // the shell's pattern copy takes files only

@@ -1,6 +1,5 @@
 #include "platform/system_error.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -14,10 +13,6 @@ std::string systemErrorMessage(std::uint32_t code) {
     if (text.empty())
         return "Erro do sistema " + std::to_string(code);
     return text;
-}
-
-std::uint32_t lastSystemErrorCode() {
-    return static_cast<std::uint32_t>(errno);
 }
 
 } // namespace platform

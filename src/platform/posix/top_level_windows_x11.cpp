@@ -156,7 +156,8 @@ std::string titleOf(Display* display, Window window) {
     if (text.encoding != XA_STRING) {
         char** list = nullptr;
         int count = 0;
-        if (Xutf8TextPropertyToTextList(display, &text, &list, &count) == Success && list) {
+        // A positive status counts characters that had no UTF-8 form; the list is made all the same.
+        if (Xutf8TextPropertyToTextList(display, &text, &list, &count) >= Success && list) {
             std::string joined;
             for (int i = 0; i < count; ++i)
                 joined += list[i];

@@ -17,8 +17,4 @@ std::string systemErrorMessage(std::uint32_t code) {
     return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
 }
 
-std::uint32_t lastSystemErrorCode() {
-    return GetLastError();
-}
-
 } // namespace platform

@@ -20,7 +20,7 @@ void runBackgroundTask(QObject* context, Interaction& interaction, std::function
         postToMainThread([completion = std::move(completion), failure, &interaction, receiver] {
             if (!receiver)
                 return; // its window is gone
-            completion();
+            runHandler(interaction, completion);
             if (failure)
                 reportError(interaction, failure);
         });

@@ -8,7 +8,6 @@
 void reportError(Interaction& interaction, std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
-    } catch (const AbortSilently&) {
     } catch (const std::exception& e) {
         interaction.messageBox(QString::fromStdString(errorReportText(innermostMessage(e))), kApplicationTitle,
                                BoxIcon::Error);

@@ -3,12 +3,6 @@
 #include <exception>
 #include <string>
 
-// Ends a handler early without any report, like a cancelled operation.
-class AbortSilently : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
-
 // The text of the default error report: the message, with a full stop added
 // unless its last character is one of the marks that end a sentence already
 // (anything at or below ".", such as "!", ",", "." or a blank).

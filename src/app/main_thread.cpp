@@ -30,13 +30,20 @@ void MainThreadQueue::post(std::function<void()> work) {
 }
 
 void MainThreadQueue::drain() {
-    std::deque<std::function<void()>> work;
-    {
-        const std::lock_guard lock(m_mutex);
-        work.swap(m_work);
-    }
-    for (const auto& item : work)
+    // One item at a time: work that shows a dialog runs an event loop in which
+    // drain() is called again, and that call must go on with the same queue,
+    // in order, rather than overtake the items this call has yet to run.
+    for (;;) {
+        std::function<void()> item;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_work.empty())
+                return;
+            item = std::move(m_work.front());
+            m_work.pop_front();
+        }
         item();
+    }
 }
 
 void postToMainThread(std::function<void()> work) {

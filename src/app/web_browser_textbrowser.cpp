@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 // Pages larger than this are not manuals; they are refused rather than held in memory.
 constexpr qint64 kMaxPageBytes = qint64{4} * 1024 * 1024;
@@ -22,7 +24,8 @@ public:
     }
 
     void navigate(const QUrl& url) {
-        if (QNetworkReply* previous = m_reply.data())
+        // abort() reports the old reply finished at once: it must no longer be the current one by then.
+        if (QNetworkReply* previous = std::exchange(m_reply, nullptr).data())
             previous->abort();
         m_url = url;
         m_tooLarge = false;

@@ -91,4 +91,16 @@ TEST_F(WindowsFixture, ManualNavigatesOncePerShowingToTheManualPage) {
     EXPECT_TRUE(interaction.calls().isEmpty()); // a failed page is shown in the window, not reported
 }
 
+TEST(WebBrowserNavigation, ANewPageReplacesOneStillLoadingWithoutAnyWordOfTheOld) {
+    WebBrowser browser(QSslConfiguration::defaultConfiguration());
+    QSignalSpy loads(&browser, &WebBrowser::loadFinished);
+    browser.Navigate(QUrl("https://127.0.0.1:1/first.html"));
+    browser.Navigate(QUrl("https://127.0.0.1:1/second.html"));
+    ASSERT_TRUE(loads.wait(10000));
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(browser.currentUrl(), QUrl("https://127.0.0.1:1/second.html"));
+    EXPECT_TRUE(browser.pageText().contains("second.html"));
+    EXPECT_FALSE(browser.pageText().contains("first.html"));
+}
+
 } // namespace

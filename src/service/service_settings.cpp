@@ -16,7 +16,11 @@ QSslConfiguration ServiceSettings::sslConfiguration() const {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extraCaPem.isEmpty())
-        configuration.addCaCertificates(QSslCertificate::fromData(extraCaPem, QSsl::Pem));
+    if (!extraCaPem.isEmpty()) {
+        // Adding to the default list would end the on-demand loading of the
+        // system's CAs and leave the extra one alone: both are named instead.
+        static const QList<QSslCertificate> systemCas = QSslConfiguration::systemCaCertificates();
+        configuration.setCaCertificates(systemCas + QSslCertificate::fromData(extraCaPem, QSsl::Pem));
+    }
     return configuration;
 }

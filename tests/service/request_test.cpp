@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using vorn::testsupport::DevServiceFault;
@@ -215,6 +216,19 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
             << result.error->message.toStdString();
         EXPECT_THROW(GetStatusCodeAsync(settings, fixture.url("_data/versao.php")).get(), RequestFailure);
     }
+}
+
+TEST(RequestTls, AnExtraCaIsTrustedBesideTheSystemsCas) {
+    const ServiceFixture fixture;
+    const QList<QSslCertificate> trusted = fixture.settings.sslConfiguration().caCertificates();
+    const QList<QSslCertificate> extra = QSslCertificate::fromData(fixture.settings.extraCaPem, QSsl::Pem);
+    ASSERT_EQ(extra.size(), 1);
+    EXPECT_TRUE(trusted.contains(extra.front()));
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    ASSERT_FALSE(system.isEmpty());
+    const auto untrusted = std::count_if(system.begin(), system.end(),
+                                         [&trusted](const QSslCertificate& ca) { return !trusted.contains(ca); });
+    EXPECT_EQ(untrusted, 0) << "of " << system.size() << " system CAs";
 }
 
 TEST(ParseJSONResponse, ChecksTheAnswerAndTellsTheUserWhy) {

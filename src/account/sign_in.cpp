@@ -3,7 +3,6 @@
 #include "account/credentials.h"
 #include "account/game_catalogue.h"
 #include "app/activity_indicator.h"
-#include "app/error_report.h"
 #include "app/interaction.h"
 #include "app/labeled_edit.h"
 #include "app/log_entries.h"
@@ -65,8 +64,8 @@ void TFPrincipal::btnLoginClick() {
         return;
     }
     SaveCredentials();
-    ParameterList params = {
-        {"email", LbEdtEmail->text().toStdString()}, {"senha", LbEdtSenha->text().toStdString()}, {"vorn", "vorn"}};
+    ParameterList params =
+        parameterList(protocol::signInFields(LbEdtEmail->text().toStdString(), LbEdtSenha->text().toStdString()));
     ActivityIndicator1->setAnimate(true);
     StatusBar1->setPanelText(1, QStringLiteral("Realizando login."));
     SendUrlFormPOSTAsync(

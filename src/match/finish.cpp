@@ -12,12 +12,10 @@
 #include "match/session_archive.h"
 #include "match/upload.h"
 #include "platform/shell_files.h"
-#include "platform/unicode.h"
 #include "service/protocol.h"
 
 #include "app/main_thread.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <filesystem>
 
 QString TFPrincipal::ObterUrlPartida() const {
     return QString::fromLatin1(protocol::uploadPath(m_context.MatchType));

@@ -1,7 +1,6 @@
 // The main window's match key: pasting it, having the service check it, and
 // loading the match it names.
 #include "app/activity_indicator.h"
-#include "app/error_report.h"
 #include "app/interaction.h"
 #include "app/log_entries.h"
 #include "app/memo_box.h"
@@ -49,7 +48,7 @@ void TFPrincipal::BtnCarregarPartidaClick() {
         return;
     }
     const std::string trimmedKey = trimControls(key).toStdString();
-    ParameterList params = {{"key_partida", trimmedKey}, {"vorn", "vorn"}};
+    ParameterList params = parameterList(protocol::matchCheckFields(trimmedKey));
     ActivityIndicator1->setAnimate(true);
     StatusBar1->setPanelText(1, QStringLiteral("Buscando partida."));
     m_context.MatchType = std::string(protocol::matchTypeOf(trimmedKey));

@@ -1,5 +1,4 @@
 // The main window's match start: the loaded match becomes a running session.
-#include "app/error_report.h"
 #include "app/interaction.h"
 #include "app/log_entries.h"
 #include "app/principal.h"

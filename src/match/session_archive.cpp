@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -119,6 +120,11 @@ void zipFolder(const std::string& archivePath, const std::string& folder, const 
         const std::u8string relative = file.lexically_relative(root).generic_u8string();
         entry.name.assign(relative.begin(), relative.end());
         entry.size = fs::file_size(file, error);
+        const fs::file_time_type modified = error ? fs::file_time_type() : fs::last_write_time(file, error);
+        if (error)
+            throw std::runtime_error("Não foi possível ler o arquivo \"" + platform::pathToUtf8(file) + "\". " +
+                                     error.message());
+        entry.modified = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(modified));
         entry.progress = &progress;
         zip_error_init(&entry.error);
         zip_source_t* source = zip_source_function_create(readEntry, &entry, nullptr);

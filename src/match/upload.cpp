@@ -6,7 +6,6 @@
 
 #include "app/main_thread.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 
 #include <algorithm>

@@ -30,6 +30,14 @@ std::vector<std::pair<std::string, std::string>> usableFields(const ParameterLis
     return fields;
 }
 
+ParameterList parameterList(const std::vector<std::pair<std::string, std::string>>& fields) {
+    ParameterList params;
+    params.reserve(fields.size());
+    for (const auto& [name, value] : fields)
+        params.push_back({name, value});
+    return params;
+}
+
 std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {

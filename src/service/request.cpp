@@ -14,12 +14,16 @@ std::future<int> GetStatusCodeAsync(const ServiceSettings& service, const QStrin
     std::future<int> result = status->get_future();
     // Each request on a worker of its own, with network objects of its own.
     startBackgroundThread([service, url, status] {
-        HttpExchange exchange(service);
-        const HttpOutcome outcome = exchange.get(url);
-        if (outcome.failed())
-            status->set_exception(std::make_exception_ptr(RequestFailure(*outcome.failure)));
-        else
-            status->set_value(outcome.status);
+        try {
+            HttpExchange exchange(service);
+            const HttpOutcome outcome = exchange.get(url);
+            if (outcome.failed())
+                status->set_exception(std::make_exception_ptr(RequestFailure(*outcome.failure)));
+            else
+                status->set_value(outcome.status);
+        } catch (...) {
+            status->set_exception(std::current_exception()); // the waiting caller gets it, not the thread's end
+        }
     });
     return result;
 }
@@ -30,13 +34,16 @@ void SendUrlFormPOSTAsync(const ServiceSettings& service, const QString& url, Pa
     startBackgroundThread([service, url, params = std::move(params), callback = std::move(callback), receiver] {
         QString result;
         std::optional<RequestError> error;
-        {
+        try {
             HttpExchange exchange(service);
             const HttpOutcome outcome = exchange.postForm(url, usableFields(params));
             if (outcome.failed())
                 error = RequestError{*outcome.failure};
             else
                 result = outcome.text;
+        } catch (const std::exception& failure) {
+            // The callback is still owed its one call.
+            error = RequestError{QString::fromStdString(failure.what())};
         }
         postToMainThread([callback, result, error, receiver] {
             if (receiver)

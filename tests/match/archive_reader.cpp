@@ -23,6 +23,7 @@ ArchiveContents readArchive(const std::filesystem::path& archivePath) {
                                                                       &zip_fclose);
         if (!file || zip_fread(file.get(), bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
             throw std::runtime_error(std::string("cannot read ") + stat.name + " in " + archivePath.string());
+        contents.modified[stat.name] = stat.mtime;
         contents.entries[stat.name] = std::move(bytes);
     }
     return contents;

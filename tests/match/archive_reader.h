@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -8,6 +9,8 @@
 struct ArchiveContents {
     // Every entry's bytes by its name in the archive.
     std::map<std::string, std::string> entries;
+    // Every entry's modification time as the archive states it.
+    std::map<std::string, std::time_t> modified;
     bool allDeflated = true;
 };
 

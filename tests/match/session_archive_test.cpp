@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 
@@ -35,6 +37,14 @@ TEST_F(SessionFolder, HoldsEveryFileByItsRelativePathDeflated) {
     EXPECT_EQ(archive.entries, expected);
     EXPECT_TRUE(archive.allDeflated);
     EXPECT_LT(fs::file_size(dir / "s.zip"), 10000u);
+}
+
+TEST_F(SessionFolder, EntriesKeepTheirFilesModificationTimes) {
+    const std::time_t when = 1715000000; // an even second: the archive's times count in steps of two
+    fs::last_write_time(folder / "a.cfg",
+                        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+    zipFolder((dir / "s.zip").string(), folder.string(), {});
+    EXPECT_EQ(readArchive(dir / "s.zip").modified.at("a.cfg"), when);
 }
 
 TEST_F(SessionFolder, ProgressReachesEachEntrysSize) {

@@ -148,6 +148,7 @@ private:
         bool validated = false;
         QString code;
     };
+    void zipSession(PendingFinish finish);
     void sendFinish();
     void finishAnswered(const FinishOutcome& outcome);
 
@@ -161,6 +162,8 @@ private:
     bool m_finishLogged = false;
     std::optional<PendingFinish> m_finish;
     int m_evidenceRunsUnderWay = 0;
+    // A finish prepared while evidence runs were under way, zipped when the last one ends.
+    std::optional<PendingFinish> m_finishAwaitingRuns;
     QWidget* m_terminal = nullptr;
     QWidget* m_documentation = nullptr;
     bool m_placed = false;

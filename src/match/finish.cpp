@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 QString TFPrincipal::ObterUrlPartida() const {
     return QString::fromLatin1(protocol::uploadPath(m_context.MatchType));
 }
@@ -63,6 +62,15 @@ void TFPrincipal::PrepararFinalizacao() {
     }
     finish.urlPartida = ObterUrlPartida();
 
+    // A run still under way writes into the session folder: the archive waits for the last one to end.
+    if (m_evidenceRunsUnderWay > 0) {
+        m_finishAwaitingRuns = std::move(finish);
+        return;
+    }
+    zipSession(std::move(finish));
+}
+
+void TFPrincipal::zipSession(PendingFinish finish) {
     // The archive is built in the background, so the window and its menus stay usable.
     const std::string archive = QDir::current().filePath(finish.nameFinal).toStdString();
     const std::string folder = QDir::current().filePath(QString::fromStdString(m_context.SessionFolder)).toStdString();

@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 void TFPrincipal::Timer1Timer() {
     if (m_context.EvidenceRunCount >= match_rules::kEvidenceRunLimit) {
         Timer1->stop();
@@ -32,5 +34,7 @@ void TFPrincipal::Timer1Timer() {
         [this] {
             --m_evidenceRunsUnderWay;
             ++m_context.EvidenceRunCount;
+            if (m_evidenceRunsUnderWay == 0 && m_finishAwaitingRuns)
+                zipSession(*std::exchange(m_finishAwaitingRuns, std::nullopt));
         });
 }

@@ -157,6 +157,29 @@ TEST_F(FinishFixture, APublicMatchUsesThePublicPathAndCancelSkipsTheEditor) {
     EXPECT_TRUE(filesEndingIn(dir.path(), ".zip").empty());
 }
 
+TEST_F(FinishFixture, AFinishWaitsForTheEvidenceRunUnderWayAndArchivesAllItWrote) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "an evidence run needs an X display";
+    startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo"));
+    interaction.clear();
+    window.Timer1Timer();
+    ASSERT_EQ(window.evidenceRunsUnderWay(), 1);
+    interaction.answerNextConfirmation(false);
+    finish();
+
+    EXPECT_EQ(window.evidenceRunsUnderWay(), 0);
+    const auto uploads = fixture.service.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    writeBytes(dir / "uploaded.zip", fixture.service.uploadBytes(uploads[0].user, uploads[0].storedName));
+    std::set<std::string> evidence;
+    for (const auto& [name, bytes] : readArchive(dir / "uploaded.zip").entries) {
+        if (std::regex_match(name, std::regex(R"((jl|pr)_[A-Za-z]{10}\.log|scr_\d{8}_\d{6}\.jpg)")) && !bytes.empty())
+            evidence.insert(name.substr(0, name.find('_')));
+    }
+    EXPECT_EQ(evidence, (std::set<std::string>{"jl", "pr", "scr"}));
+    EXPECT_TRUE(interaction.callsOf(Kind::Message).isEmpty()); // no run failed for want of its folder
+}
+
 struct FailureRow {
     const char* name;
     DevServiceFault fault;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "protocol.h"
+#include "records.h"
 #include "seed.h"
-#include "upload_store.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "protocol.h"
 
 #include "json.h"
+#include "text_codec.h"
 #include "timestamp.h"
 
 namespace vorn::devserver {

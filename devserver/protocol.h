@@ -2,7 +2,6 @@
 
 #include "records.h"
 #include "seed.h"
-#include "text_codec.h"
 #include "upload_store.h"
 
 #include <mutex>

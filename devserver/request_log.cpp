@@ -1,6 +1,7 @@
 #include "request_log.h"
 
 #include "json.h"
+#include "text_codec.h"
 
 namespace vorn::devserver {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "records.h"
-#include "text_codec.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,13 +1,12 @@
 #include "seed.h"
 
+#include "file_util.h"
 #include "text_codec.h"
 
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace vorn::devserver {
 
@@ -239,14 +238,12 @@ Seed parseSeed(std::string_view json, const std::filesystem::path& baseDir) {
 }
 
 Seed loadSeed(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> content = readFile(file);
+    if (!content) {
         throw SeedError("cannot read " + file.string());
     }
-    std::ostringstream content;
-    content << in.rdbuf();
     try {
-        return parseSeed(content.str(), std::filesystem::absolute(file).parent_path());
+        return parseSeed(*content, std::filesystem::absolute(file).parent_path());
     } catch (const SeedError& e) {
         throw SeedError(file.string() + ": " + e.what());
     }

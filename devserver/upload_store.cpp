@@ -100,10 +100,7 @@ StoredUpload UploadStore::store(IncomingUpload& incoming, const std::string& use
     }
     incoming.m_fd.reset();
     const auto folder = m_root / user;
-    std::filesystem::create_directories(folder);
     const auto target = folder / name;
-    std::filesystem::rename(incoming.m_path, target);
-    incoming.m_taken = true;
 
     StoredUpload upload;
     upload.user = user;
@@ -113,7 +110,12 @@ StoredUpload UploadStore::store(IncomingUpload& incoming, const std::string& use
     upload.time = localTimestamp();
     upload.file = target;
 
+    // The file takes its place under the same lock as its record, so that two
+    // uploads of one name cannot leave one's file beside the other's record.
     const std::lock_guard lock(m_mutex);
+    std::filesystem::create_directories(folder);
+    std::filesystem::rename(incoming.m_path, target);
+    incoming.m_taken = true;
     std::erase_if(m_uploads,
                   [&](const StoredUpload& existing) { return existing.user == user && existing.storedName == name; });
     m_uploads.push_back(upload);

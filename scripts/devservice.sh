@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Sourced by run.sh and screenshots.sh: the development service on port 8443
-# with its data in .devserver/, and the client of the dev build made to trust it.
+# with its data in .devserver/, and a client built to trust it. Both are built
+# in a folder of their own, so that the service's address and CA never reach
+# the build the tests use.
 #   start_devservice      builds and starts it (stopped again when the shell exits)
 #   build_client          configures and builds the client for it
 devservice_port=8443
 devservice_data="$PWD/.devserver"
-devservice_build=build/dev
+devservice_build=build/devservice
 
 start_devservice() {
-  cmake --preset dev -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$devservice_port/" >/dev/null
-  cmake --build --preset dev -j 2 --target vorn-devserver
+  # No CA yet: the service makes it on its first start, and the data folder may have been removed since.
+  cmake --preset dev -B "$devservice_build" -DVORN_SERVICE_CA_FILE= >/dev/null
+  cmake --build "$devservice_build" -j 2 --target vorn-devserver
   mkdir -p "$devservice_data"
   # It makes its own CA on first start; the client is then built to trust that CA.
   "$devservice_build/devserver/vorn-devserver" --port "$devservice_port" --data "$devservice_data" \
@@ -27,7 +30,7 @@ start_devservice() {
 }
 
 build_client() {
-  cmake --preset dev -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$devservice_port/" \
+  cmake --preset dev -B "$devservice_build" -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$devservice_port/" \
     -DVORN_SERVICE_CA_FILE="$devservice_data/tls/ca.pem" >/dev/null
-  cmake --build --preset dev -j 2 --target vorn-anticheat
+  cmake --build "$devservice_build" -j 2 --target vorn-anticheat
 }

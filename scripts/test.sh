@@ -10,7 +10,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-export QT_QPA_PLATFORM=offscreen
 # Leaks inside Qt's and fontconfig's own caches are not ours; see the file for each reason.
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

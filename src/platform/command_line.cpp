@@ -52,4 +52,42 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine) {
     return words;
 }
 
+namespace {
+
+void appendWord(std::string& line, std::string_view word) {
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string_view::npos) {
+        line += word;
+        return;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (const char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            line.append(backslashes * 2 + 1, '\\');
+        } else {
+            line.append(backslashes, '\\');
+        }
+        line += c;
+        backslashes = 0;
+    }
+    line.append(backslashes * 2, '\\');
+    line += '"';
+}
+
+} // namespace
+
+std::string joinCommandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        appendWord(line, word);
+    }
+    return line;
+}
+
 } // namespace platform

@@ -14,4 +14,10 @@ namespace platform {
 // literal quote.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
+// The opposite: one command line that splitCommandLine takes back into exactly
+// `words`. A word with a blank, a tab or a double quote, or an empty one, is
+// quoted; inside quotes, the backslashes before a quote or the closing quote
+// are doubled and the quote itself escaped.
+std::string joinCommandLine(const std::vector<std::string>& words);
+
 } // namespace platform

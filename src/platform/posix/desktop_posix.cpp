@@ -1,11 +1,8 @@
 #include "platform/desktop.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// POSIX has the program declare it; glibc declares it too, but only with _GNU_SOURCE.
-extern char** environ; // NOLINT(readability-redundant-declaration)
+#include "platform/child_process.h"
+#include "platform/command_line.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -18,20 +15,14 @@ bool defaultBeep() {
 }
 
 void openInTextEditor(const std::string& path) {
-    // xdg-open hands the file to the desktop's default application and returns;
-    // a double fork keeps the editor from ever becoming our zombie.
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (fork() == 0) {
-            const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): execvp's argv is not written
-            execvp("xdg-open", const_cast<char* const*>(argv));
-        }
-        _exit(0);
+    // xdg-open hands the file to the desktop's default application. It is
+    // started as every child is: no shell, no inherited descriptors, and
+    // reaped when it ends, however long the application it starts stays open.
+    try {
+        const ChildProcess opener(joinCommandLine({"xdg-open", path}));
+    } catch (const SystemError&) {
+        // No xdg-open here: as on a desktop without a text editor, nothing opens.
     }
-    if (child > 0)
-        waitpid(child, nullptr, 0);
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,10 @@ void ProgressBarFeed::show(int position) {
 }
 
 void ProgressBarFeed::RESTClient1SendData(std::int64_t contentLength, std::int64_t writeCount) {
-    show(finish_rules::uploadProgressPosition(contentLength, writeCount, *m_maximum));
+    const int position = finish_rules::uploadProgressPosition(contentLength, writeCount, *m_maximum);
+    if (position == std::exchange(m_shown, position))
+        return; // nothing new to show
+    show(position);
 }
 
 bool FazerUpload(const ServiceSettings& service, const UploadRequest& upload, QString& code, ProgressBarFeed& feed) {

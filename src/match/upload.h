@@ -32,6 +32,9 @@ private:
     QPointer<QProgressBar> m_bar;
     // Shared with the steps queued to the main thread, which may run after this feed is gone.
     std::shared_ptr<std::atomic<int>> m_maximum;
+    // The last position handed to the main thread; the bar has a few dozen
+    // positions, the upload thousands of progress reports. Upload thread only.
+    int m_shown = -1;
 };
 
 // What the finish needs to send, fixed once the archive is made.

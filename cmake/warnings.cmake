@@ -1,5 +1,12 @@
 # Warnings for our own targets; VORN_WERROR turns them into errors (CI does).
 function(vorn_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4)
+    if(VORN_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference)
   if(VORN_WERROR)

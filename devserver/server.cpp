@@ -243,6 +243,8 @@ DevServer::Body DevServer::readBody(const httplib::Request& req, const httplib::
 
     std::optional<Sha256> partHash;
     bool currentIsUpload = false;
+    // Field values are kept for the request log up to one form body's worth in all, however many parts come.
+    std::size_t keptValueBytes = 0;
     const auto finishPart = [&] {
         if (partHash && !body.parts.empty()) {
             body.parts.back().sha256 = partHash->finishHex();
@@ -273,8 +275,11 @@ DevServer::Body DevServer::readBody(const httplib::Request& req, const httplib::
             part.size += length;
             body.size += length;
             partHash->update(bytes);
-            if (!part.isFile && part.value.size() < kMaxRecordedValue) {
-                part.value.append(bytes.substr(0, kMaxRecordedValue - part.value.size()));
+            if (!part.isFile && part.value.size() < kMaxRecordedValue && keptValueBytes < kMaxFormBody) {
+                const auto kept =
+                    bytes.substr(0, std::min(kMaxRecordedValue - part.value.size(), kMaxFormBody - keptValueBytes));
+                part.value.append(kept);
+                keptValueBytes += kept.size();
             }
             if (currentIsUpload) {
                 body.upload->write(bytes);
@@ -327,7 +332,7 @@ void DevServer::handle(const httplib::Request& req, httplib::Response& res, cons
             if (!req.is_multipart_form_data() && mediaType(record.contentType) == kFormType) {
                 record.form = parseForm(body.raw);
             }
-            record.parts = body.parts;
+            record.parts = std::move(body.parts);
             record.bodySize = body.size;
             record.body = body.raw.substr(0, kMaxRecordedValue);
             seq = m_requests.append(std::move(record));

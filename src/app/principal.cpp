@@ -9,11 +9,11 @@
 #include "app/status_bar.h"
 #include "app/time_stamp.h"
 #include "app/version_check.h"
+#include "app/window_placement.h"
 #include "service/request.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QShowEvent>
 
 TFPrincipal::TFPrincipal(Interaction& interaction, ServiceSettings service, std::string executablePath, QWidget* parent)
@@ -113,6 +113,5 @@ void TFPrincipal::showEvent(QShowEvent* event) {
     if (m_placed || event->spontaneous())
         return;
     m_placed = true;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    centerOnScreen(*this);
 }

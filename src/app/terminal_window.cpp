@@ -1,9 +1,9 @@
 #include "app/terminal_window.h"
 
 #include "app/session_log.h"
+#include "app/window_placement.h"
 
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -40,8 +40,7 @@ void TFPTerminal::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return; // the window manager restoring it is not a new showing
     FormShow();
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(*this);
 }
 
 void TFPTerminal::FormShow() {

@@ -1,13 +1,15 @@
 #include "app/activity_indicator.h"
 
+#include <QColor>
 #include <QPainter>
 
 namespace {
 constexpr int kDots = 8;
 constexpr int kFrameMs = 90;
+constexpr QColor kDotColor(0x64, 0x95, 0xED);
 } // namespace
 
-ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent), m_color(QColor(0x64, 0x95, 0xED)) {
+ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent) {
     m_timer.setInterval(kFrameMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % kDots;
@@ -25,11 +27,6 @@ void ActivityIndicator::setAnimate(bool on) {
     update();
 }
 
-void ActivityIndicator::setColor(const QColor& color) {
-    m_color = color;
-    update();
-}
-
 void ActivityIndicator::paintEvent(QPaintEvent* /*event*/) {
     if (!animate())
         return;
@@ -41,7 +38,7 @@ void ActivityIndicator::paintEvent(QPaintEvent* /*event*/) {
     const qreal radius = side / 2.0 - dot;
     painter.translate(width() / 2.0, height() / 2.0);
     for (int i = 0; i < kDots; ++i) {
-        QColor color = m_color;
+        QColor color = kDotColor;
         // The dot at the current step is solid; the ones behind it fade out.
         color.setAlphaF(static_cast<float>(1.0 - ((m_step - i + kDots) % kDots) / static_cast<double>(kDots)));
         painter.setBrush(color);

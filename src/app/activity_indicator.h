@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,13 +11,11 @@ public:
 
     bool animate() const { return m_timer.isActive(); }
     void setAnimate(bool on);
-    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QTimer m_timer;
-    QColor m_color;
     int m_step = 0;
 };

@@ -9,7 +9,6 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QThread>
 #include <QUrl>
 
 #include <future>

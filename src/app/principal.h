@@ -148,7 +148,7 @@ private:
         bool validated = false;
         QString code;
     };
-    void zipSession(PendingFinish finish);
+    void zipSession(const PendingFinish& finish);
     void sendFinish();
     void finishAnswered(const FinishOutcome& outcome);
 

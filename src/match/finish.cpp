@@ -67,10 +67,10 @@ void TFPrincipal::PrepararFinalizacao() {
         m_finishAwaitingRuns = std::move(finish);
         return;
     }
-    zipSession(std::move(finish));
+    zipSession(finish);
 }
 
-void TFPrincipal::zipSession(PendingFinish finish) {
+void TFPrincipal::zipSession(const PendingFinish& finish) {
     // The archive is built in the background, so the window and its menus stay usable.
     const std::string archive = QDir::current().filePath(finish.nameFinal).toStdString();
     const std::string folder = QDir::current().filePath(QString::fromStdString(m_context.SessionFolder)).toStdString();

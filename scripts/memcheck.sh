@@ -29,6 +29,10 @@ test_binary=$build/tests/match/finish_tests
 log=$build/memcheck.log
 rm -f "$log"
 export QT_QPA_PLATFORM=offscreen
+# Qt compiles its regular expressions (reading the system's CA files, for one)
+# with PCRE2's JIT, whose generated code memcheck cannot follow: every run of it
+# reads as a use of uninitialised memory. Interpreted, they are checked like the rest.
+export QT_ENABLE_REGEXP_JIT=0
 valgrind_options=(
   --tool=memcheck --leak-check=full "--show-leak-kinds=definite,indirect" --errors-for-leak-kinds=definite
   --error-exitcode=1 --suppressions=tests/sanitizers/valgrind.supp --num-callers=40

@@ -17,7 +17,8 @@ void runBackgroundTask(QObject* context, Interaction& interaction, std::function
         } catch (...) {
             failure = std::current_exception();
         }
-        postToMainThread([completion = std::move(completion), failure, &interaction, receiver] {
+        // The failure moves on whole: the main thread that reports it is the one that frees it.
+        postToMainThread([completion = std::move(completion), failure = std::move(failure), &interaction, receiver] {
             if (!receiver)
                 return; // its window is gone
             runHandler(interaction, completion);

@@ -38,12 +38,17 @@ void QtInteraction::onMainThread(const std::function<void()>& work) {
     // The calling thread waits until the main thread has carried the work out;
     // once the program is ending nothing is shown and the wait ends at once.
     std::promise<void> done;
+    std::future<void> carriedOut = done.get_future();
     postToMainThread([&work, &done] {
-        if (!shutdownRequested())
-            work();
-        done.set_value();
+        try {
+            if (!shutdownRequested())
+                work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception()); // the caller's to handle, and it must not wait forever
+        }
     });
-    done.get_future().wait();
+    carriedOut.get();
 }
 
 void QtInteraction::showMessage(const QString& text) {

@@ -10,22 +10,16 @@
 RequestFailure::RequestFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 std::future<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url) {
-    auto status = std::make_shared<std::promise<int>>();
-    std::future<int> result = status->get_future();
-    // Each request on a worker of its own, with network objects of its own.
-    startBackgroundThread([service, url, status] {
-        try {
-            HttpExchange exchange(service);
-            const HttpOutcome outcome = exchange.get(url);
-            if (outcome.failed())
-                status->set_exception(std::make_exception_ptr(RequestFailure(*outcome.failure)));
-            else
-                status->set_value(outcome.status);
-        } catch (...) {
-            status->set_exception(std::current_exception()); // the waiting caller gets it, not the thread's end
-        }
+    // Each request on a worker of its own, with network objects of its own. The
+    // future owns that worker: whoever reads it last also frees the answer and
+    // any failure, so a failure never outlives its reader on another thread.
+    return std::async(std::launch::async, [service, url] {
+        HttpExchange exchange(service);
+        const HttpOutcome outcome = exchange.get(url);
+        if (outcome.failed())
+            throw RequestFailure(*outcome.failure);
+        return outcome.status;
     });
-    return result;
 }
 
 void SendUrlFormPOSTAsync(const ServiceSettings& service, const QString& url, ParameterList params,

@@ -28,11 +28,12 @@ struct RequestError {
 
 using PostCallback = std::function<void(const QString& result, const std::optional<RequestError>& error)>;
 
-// GETs `url` on a pool thread; the future's value is the answer's status code.
-// Reading it waits for the request and raises RequestFailure when it failed.
+// GETs `url` on a worker thread; the future's value is the answer's status code.
+// Reading it waits for the request and raises RequestFailure when it failed;
+// dropping it unread waits for the request to end.
 std::future<int> GetStatusCodeAsync(const ServiceSettings& service, const QString& url);
 
-// POSTs the usable entries of `params` as a form on a pool thread, then calls
+// POSTs the usable entries of `params` as a form on a worker thread, then calls
 // `callback` exactly once on `context`'s thread (the main thread) with the
 // answer's text, or with an empty text and the error. Nothing is called when
 // `context` is gone by then.

@@ -140,38 +140,4 @@ BackgroundThreadsJoiner::~BackgroundThreadsJoiner() {
     joinBackgroundThreads();
 }
 
-void AnsweringInteraction::keep(const QString& text) {
-    const std::lock_guard lock(m_mutex);
-    m_texts.append(text);
-}
-
-void AnsweringInteraction::showMessage(const QString& text) {
-    keep(text);
-}
-
-void AnsweringInteraction::messageBox(const QString& text, const QString&, BoxIcon) {
-    keep(text);
-}
-
-bool AnsweringInteraction::confirm(const QString& text) {
-    keep(text);
-    return true;
-}
-
-void AnsweringInteraction::playSound(SystemSound) {}
-
-void AnsweringInteraction::openUrl(const QString&) {}
-
-void AnsweringInteraction::openTextFile(const QString&) {}
-
-QStringList AnsweringInteraction::texts() const {
-    const std::lock_guard lock(m_mutex);
-    return m_texts;
-}
-
-std::size_t AnsweringInteraction::count() const {
-    const std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(m_texts.size());
-}
-
 } // namespace bench

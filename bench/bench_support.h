@@ -1,18 +1,13 @@
 #pragma once
 
-#include "app/interaction.h"
-
-#include <QStringList>
-
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 // What the hand-run benchmarks share: readings of this process from /proc,
-// a dialog seam that answers everything at once, and small statistics.
+// a join of the background threads at the end, and small statistics.
 namespace bench {
 
 // A "Vm..." line of /proc/<pid>/status in KiB (VmRSS, VmHWM); -1 when absent.
@@ -59,27 +54,6 @@ public:
     ~BackgroundThreadsJoiner();
     BackgroundThreadsJoiner(const BackgroundThreadsJoiner&) = delete;
     BackgroundThreadsJoiner& operator=(const BackgroundThreadsJoiner&) = delete;
-};
-
-// Answers every dialog without a person: OK to every confirmation. Keeps the
-// texts shown, from whatever thread they come.
-class AnsweringInteraction : public Interaction {
-public:
-    void showMessage(const QString& text) override;
-    void messageBox(const QString& text, const QString& caption, BoxIcon icon) override;
-    bool confirm(const QString& text) override;
-    void playSound(SystemSound sound) override;
-    void openUrl(const QString& url) override;
-    void openTextFile(const QString& path) override;
-
-    QStringList texts() const;
-    std::size_t count() const;
-
-private:
-    void keep(const QString& text);
-
-    mutable std::mutex m_mutex;
-    QStringList m_texts;
 };
 
 } // namespace bench

@@ -29,6 +29,7 @@
 #include "app/principal.h"
 #include "common/temp_dir.h"
 #include "dev_service.h"
+#include "qt/recording_interaction.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -137,7 +138,7 @@ void idle(int milliseconds) {
 }
 
 // A main window signed in with the demo account, its match loaded and started.
-std::unique_ptr<TFPrincipal> startSession(bench::AnsweringInteraction& interaction, const ServiceSettings& settings,
+std::unique_ptr<TFPrincipal> startSession(RecordingInteraction& interaction, const ServiceSettings& settings,
                                           const fs::path& work, const QString& game) {
     auto window = std::make_unique<TFPrincipal>(interaction, settings, (work / "vorn-anticheat").string());
     window->show();
@@ -183,15 +184,26 @@ FolderCount countEvidence(const fs::path& folder) {
     return count;
 }
 
+// What the dialogs were asked to show: messages, boxes and questions, in order.
+QStringList dialogTexts(const RecordingInteraction& interaction) {
+    QStringList texts;
+    for (const RecordingInteraction::Call& call : interaction.calls()) {
+        using Kind = RecordingInteraction::Kind;
+        if (call.kind == Kind::Message || call.kind == Kind::Box || call.kind == Kind::Confirm)
+            texts.append(call.text);
+    }
+    return texts;
+}
+
 // "Finalizar partida" and its whole flow; true once the folder has been deleted after validation.
-bool finishSession(TFPrincipal& window, const bench::AnsweringInteraction& interaction, const fs::path& folder) {
-    const std::size_t shown = interaction.count();
+bool finishSession(TFPrincipal& window, const RecordingInteraction& interaction, const fs::path& folder) {
+    const qsizetype shown = dialogTexts(interaction).size();
     window.BtnFinalizarPartida->click();
     // The flow ends with the question dialog; the folder goes right after it.
     return waitFor(
                [&] {
                    return !fs::exists(folder) ||
-                          (interaction.count() > shown + 1 && window.BtnFinalizarPartida->isEnabled());
+                          (dialogTexts(interaction).size() > shown + 1 && window.BtnFinalizarPartida->isEnabled());
                },
                180000) &&
            !fs::exists(folder);
@@ -221,7 +233,7 @@ int main(int argc, char** argv) {
     const vorn::testsupport::DevService service;
     const ServiceSettings settings{QString::fromStdString(service.baseUrl()),
                                    QByteArray::fromStdString(service.caPem())};
-    bench::AnsweringInteraction interaction;
+    RecordingInteraction interaction;
     // Declared after all of the above, so that the background threads end while it is still there.
     const bench::BackgroundThreadsJoiner joiner;
 
@@ -349,10 +361,11 @@ int main(int argc, char** argv) {
 
     // What the dialogs were asked to show, by text.
     std::map<QString, int> texts;
-    for (const QString& text : interaction.texts())
+    const QStringList shownTexts = dialogTexts(interaction);
+    for (const QString& text : shownTexts)
         ++texts
             [text.left(90).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '))];
-    std::printf("dialogs answered: %zu\n", interaction.count());
+    std::printf("dialogs answered: %lld\n", static_cast<long long>(shownTexts.size()));
     for (const auto& [text, times] : texts)
         std::printf("  %4d x %s\n", times, qPrintable(text));
     for (const std::string& problem : problems)

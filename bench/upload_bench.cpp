@@ -19,6 +19,7 @@
 #include "common/temp_dir.h"
 #include "dev_service.h"
 #include "match/upload.h"
+#include "qt/recording_interaction.h"
 #include "service/service_settings.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ struct UploadResult {
 // FazerUpload on a background task with a feed made on the main thread, as
 // the finish does; the main thread runs its event loop (and the bar) meanwhile.
 UploadResult upload(const ServiceSettings& service, const UploadRequest& request, QProgressBar& bar,
-                    bench::AnsweringInteraction& interaction, QObject& context) {
+                    RecordingInteraction& interaction, QObject& context) {
     auto feed = std::make_shared<ProgressBarFeed>(&bar);
     auto result = std::make_shared<UploadResult>();
     QEventLoop loop;
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     const vorn::testsupport::DevService service(serviceOptions);
     const ServiceSettings settings{QString::fromStdString(service.baseUrl()),
                                    QByteArray::fromStdString(service.caPem())};
-    bench::AnsweringInteraction interaction;
+    RecordingInteraction interaction;
     QProgressBar bar;
     bar.setRange(0, 100);
     bar.show();

@@ -4,6 +4,7 @@
 #include "app/background_task.h"
 #include "app/interaction.h"
 #include "app/log_entries.h"
+#include "app/main_thread.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
 #include "app/time_stamp.h"
@@ -13,8 +14,6 @@
 #include "match/upload.h"
 #include "platform/shell_files.h"
 #include "service/protocol.h"
-
-#include "app/main_thread.h"
 
 #include <QDir>
 #include <QFile>

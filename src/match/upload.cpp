@@ -1,10 +1,9 @@
 #include "match/upload.h"
 
+#include "app/main_thread.h"
 #include "match/finish_rules.h"
 #include "service/http_exchange.h"
 #include "service/protocol.h"
-
-#include "app/main_thread.h"
 
 #include <QProgressBar>
 

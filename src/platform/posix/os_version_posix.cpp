@@ -42,12 +42,13 @@ OsVersionFacts currentOsVersion() {
     if (majorEnd.ec == std::errc() && majorEnd.ptr != releaseEnd && *majorEnd.ptr == '.')
         std::from_chars(majorEnd.ptr + 1, releaseEnd, kernelMinor);
 
-    std::ostringstream osRelease;
-    osRelease << std::ifstream("/etc/os-release").rdbuf();
-    facts.productName = osReleaseValue(osRelease.str(), "PRETTY_NAME");
+    std::ostringstream osReleaseFile;
+    osReleaseFile << std::ifstream("/etc/os-release").rdbuf();
+    const std::string osRelease = osReleaseFile.str();
+    facts.productName = osReleaseValue(osRelease, "PRETTY_NAME");
     if (facts.productName.empty())
         facts.productName = names.sysname;
-    facts.displayVersion = osReleaseValue(osRelease.str(), "VERSION_ID");
+    facts.displayVersion = osReleaseValue(osRelease, "VERSION_ID");
     if (facts.displayVersion.empty())
         facts.displayVersion = names.release;
     facts.major = 10; // the form with the display version

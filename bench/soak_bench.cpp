@@ -62,7 +62,7 @@ struct Options {
     bool video = false;
     bool finish = false;
     int every = kRunsPerSession;
-    int settleSeconds = 35; // idle pool threads expire after 30 s
+    int settleSeconds = 35; // Qt's idle host-lookup threads expire after 30 s
     int runTimeoutSeconds = 60;
 };
 

@@ -34,6 +34,8 @@ std::string_view faultKindName(FaultKind kind) {
         return "body";
     case FaultKind::Drop:
         return "drop";
+    case FaultKind::Cut:
+        return "cut";
     }
     return "?";
 }
@@ -61,8 +63,11 @@ std::variant<Fault, std::string> parseFault(std::string_view json) {
         fault.status = 200;
     } else if (kind == "drop") {
         fault.kind = FaultKind::Drop;
+    } else if (kind == "cut") {
+        fault.kind = FaultKind::Cut;
+        fault.status = 200;
     } else {
-        return std::string("\"kind\" must be one of status, delay, body, drop");
+        return std::string("\"kind\" must be one of status, delay, body, drop, cut");
     }
 
     std::string error;

@@ -16,6 +16,7 @@ enum class FaultKind {
     Delay,  ///< wait, then answer normally
     Body,   ///< answer 200 (or the given status) with a replacement body
     Drop,   ///< close the connection without answering
+    Cut,    ///< send the headers and half of the body, then reset the connection
 };
 
 /// A planned misbehaviour for the next `remaining` requests to `path`. Every kind waits `delay` first.

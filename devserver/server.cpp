@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace vorn::devserver {
 
@@ -62,6 +63,32 @@ std::uint64_t send(httplib::Response& res, int status, std::string body, std::st
                                  return sink.write(shared->data() + offset, count);
                              });
     return size;
+}
+
+// The status line, the headers and the first half of `body`, then a reset: the client sees the
+// connection end in the middle of an answer whose length it was told.
+std::uint64_t sendHalfThenReset(httplib::Response& res, int status, std::string body, std::string_view contentType,
+                                int fd) {
+    res.status = status;
+    auto shared = std::make_shared<const std::string>(body.empty() ? std::string(4096, 'x') : std::move(body));
+    const std::size_t half = shared->size() / 2;
+    res.set_content_provider(shared->size(), std::string(contentType),
+                             [shared, half, fd](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset < half) {
+                                     return sink.write(shared->data() + offset, half - offset);
+                                 }
+                                 // Closing a socket that lingers for no time sends a reset. The library
+                                 // still owns the descriptor, so a fresh socket takes its number.
+                                 const linger reset{1, 0};
+                                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                                 const int standIn = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                                 if (standIn >= 0) {
+                                     ::dup2(standIn, fd);
+                                     ::close(standIn);
+                                 }
+                                 return false;
+                             });
+    return half;
 }
 
 std::uint64_t send(httplib::Response& res, const Answer& answer) {
@@ -348,6 +375,9 @@ void DevServer::handle(const httplib::Request& req, httplib::Response& res, cons
             // connection end without a response.
             ::shutdown(connectionFd(req), SHUT_RDWR);
             res.status = 500;
+        } else if (fault && fault->kind == FaultKind::Cut) {
+            sent = sendHalfThenReset(res, fault->status, fault->body, fault->contentType, connectionFd(req));
+            status = fault->status;
         } else if (fault && (fault->kind == FaultKind::Status || fault->kind == FaultKind::Body)) {
             sent = send(res, fault->status, fault->body, fault->contentType);
             status = fault->status;

@@ -225,6 +225,27 @@ TEST(DevserverFaultControl, DropClosesTheConnectionWithoutAnAnswer) {
     EXPECT_EQ(requests[1].fault, "");
 }
 
+TEST(DevserverFaultControl, CutSendsHalfTheAnswerItAnnouncedThenResets) {
+    DevService service;
+    service.addFault(DevServiceFault::cutAnswer("/_data/login.php", std::string(64, 'a') + std::string(64, 'b')));
+    const std::string request =
+        "POST /_data/login.php HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VornAntiCheater1.6\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n"
+        "Connection: close\r\n\r\nvorn=vorn";
+    const auto cut = rawExchange(service.port(), service.caFile(), request);
+    ASSERT_TRUE(cut.connected);
+    // Whatever of the answer arrived before the reset: never more than its first half.
+    EXPECT_EQ(cut.received.find('b'), std::string::npos) << cut.received;
+    if (!cut.received.empty()) {
+        EXPECT_EQ(cut.received.rfind("HTTP/1.1 200 OK\r\n", 0), 0U) << cut.received;
+        EXPECT_NE(cut.received.find("Content-Length: 128\r\n"), std::string::npos) << cut.received;
+    }
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].fault, "cut");
+}
+
 TEST(DevserverFaultControl, DropAfterAWholeUploadStoresNothing) {
     DevService service;
     auto client = service.makeClient();

@@ -41,6 +41,11 @@ TEST(DevserverFaults, ReadsEachKind) {
 
     const auto drop = parsed(R"({"path":"/x","kind":"drop"})");
     EXPECT_EQ(drop.kind, FaultKind::Drop);
+
+    const auto cut = parsed(R"({"path":"/x","kind":"cut","body":"abcdef"})");
+    EXPECT_EQ(cut.kind, FaultKind::Cut);
+    EXPECT_EQ(cut.status, 200);
+    EXPECT_EQ(cut.body, "abcdef");
 }
 
 TEST(DevserverFaults, FillsBigBodiesToTheExactSize) {

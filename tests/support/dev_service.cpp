@@ -86,6 +86,8 @@ std::string_view kindName(DevServiceFault::Kind kind) {
         return "body";
     case DevServiceFault::Kind::Drop:
         return "drop";
+    case DevServiceFault::Kind::Cut:
+        return "cut";
     }
     return "status";
 }
@@ -149,6 +151,14 @@ DevServiceFault DevServiceFault::dropConnection(std::string path) {
     DevServiceFault fault;
     fault.path = std::move(path);
     fault.kind = Kind::Drop;
+    return fault;
+}
+
+DevServiceFault DevServiceFault::cutAnswer(std::string path, std::string body) {
+    DevServiceFault fault;
+    fault.path = std::move(path);
+    fault.kind = Kind::Cut;
+    fault.body = std::move(body);
     return fault;
 }
 

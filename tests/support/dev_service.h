@@ -35,7 +35,7 @@ struct DevServiceOptions {
 
 /// A planned misbehaviour of the service for the next `count` requests to one path.
 struct DevServiceFault {
-    enum class Kind { Status, Delay, Body, Drop };
+    enum class Kind { Status, Delay, Body, Drop, Cut };
 
     /// With or without the leading "/": "_data/login.php".
     std::string path;
@@ -56,6 +56,8 @@ struct DevServiceFault {
     static DevServiceFault delayBy(std::string path, std::chrono::milliseconds delay);
     static DevServiceFault replaceBody(std::string path, std::string body);
     static DevServiceFault dropConnection(std::string path);
+    /// Answers 200 with `body`, sends half of it, then resets the connection.
+    static DevServiceFault cutAnswer(std::string path, std::string body);
 };
 
 struct RecordedHeader {

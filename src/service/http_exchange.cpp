@@ -3,6 +3,7 @@
 #include "app/background_thread.h"
 #include "service/form_body.h"
 #include "service/protocol.h"
+#include "service/transport_failure.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -33,29 +34,6 @@ bool isTransportError(QNetworkReply::NetworkError error) {
     // the others carry an HTTP status that the caller judges.
     const int code = static_cast<int>(error);
     return (code > 0 && code < 200) || (code >= 300 && code < 400);
-}
-
-QString transportFailure(const QNetworkReply& reply, bool timedOut) {
-    const QString host = reply.url().host();
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Conexão recusada pelo servidor %1").arg(host);
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Servidor não encontrado: %1").arg(host);
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("Tempo esgotado aguardando o servidor %1").arg(host);
-    case QNetworkReply::OperationCanceledError:
-        if (timedOut)
-            return QStringLiteral("Tempo esgotado aguardando o servidor %1").arg(host);
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Falha na conexão segura com %1: %2").arg(host, reply.errorString());
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("O servidor %1 encerrou a conexão sem responder").arg(host);
-    default:
-        break;
-    }
-    return QStringLiteral("Falha na comunicação com %1: %2").arg(host, reply.errorString());
 }
 
 } // namespace
@@ -126,6 +104,9 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
                          [&progress](qint64 sent, qint64 total) { progress(total, sent); });
     }
+    TransportEnd end;
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [&end](const QList<QSslError>& errors) { end.sslErrors = errors; });
     bool tooLarge = false;
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -152,8 +133,11 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
         return outcome;
     }
     if (isTransportError(reply->error()) || outcome.status == 0) {
-        // A transfer time-out ends the reply as cancelled; nothing else here cancels it.
-        outcome.failure = transportFailure(*reply, reply->error() == QNetworkReply::OperationCanceledError);
+        end.error = reply->error();
+        end.detail = reply->errorString();
+        // A transfer time-out ends the reply as cancelled; only shutting down cancels it otherwise.
+        end.timedOut = end.error == QNetworkReply::OperationCanceledError && !shutdownRequested();
+        outcome.failure = transportFailure(reply->url().host(), end);
         return outcome;
     }
     if (outcome.status >= 500) {

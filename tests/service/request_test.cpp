@@ -195,14 +195,21 @@ struct TlsCase {
     const char* name;
     std::vector<std::string> serverOptions;
     bool trustCa;
+    QString why; // after "Falha na conexão segura com 127.0.0.1: "
 };
 
 TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
     const TlsCase cases[] = {
-        {"certificate of an unknown CA", {}, false},
-        {"TLS 1.0 only", {"--tls-only-1.0"}, true},
-        {"expired certificate", {"--expired-cert"}, true},
-        {"self-signed certificate", {"--self-signed"}, true},
+        {"certificate of an unknown CA",
+         {},
+         false,
+         "o certificado do servidor não foi emitido por uma autoridade confiável"},
+        {"TLS 1.0 only", {"--tls-only-1.0"}, true, "o servidor não aceita TLS 1.2 ou mais recente"},
+        {"expired certificate", {"--expired-cert"}, true, "o certificado do servidor expirou"},
+        {"self-signed certificate",
+         {"--self-signed"},
+         true,
+         "o certificado do servidor é autoassinado e não é confiável"},
     };
     for (const TlsCase& tls : cases) {
         SCOPED_TRACE(tls.name);
@@ -212,8 +219,7 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
         const ServiceSettings settings = tls.trustCa ? fixture.settings : untrustingSettings(fixture.service.baseUrl());
         const PostResult result = post(settings, fixture.url("_data/login.php"), {{"vorn", "vorn"}});
         ASSERT_TRUE(result.error.has_value());
-        EXPECT_TRUE(result.error->message.startsWith("Falha na conexão segura com 127.0.0.1"))
-            << result.error->message.toStdString();
+        EXPECT_EQ(result.error->message, "Falha na conexão segura com 127.0.0.1: " + tls.why);
         EXPECT_THROW(GetStatusCodeAsync(settings, fixture.url("_data/versao.php")).get(), RequestFailure);
     }
 }

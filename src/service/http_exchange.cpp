@@ -99,6 +99,9 @@ HttpOutcome HttpExchange::postFile(const QString& url, const QString& fileField,
 
 HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessManager&)>& send,
                               const SendProgress& progress) {
+    // No connection of an earlier exchange is reused: a request Qt wrote on one that the service
+    // had just closed would be sent again without a new handshake to stop it.
+    m_network->clearConnectionCache();
     const std::unique_ptr<QNetworkReply> reply(send(*m_network));
     if (progress) {
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
@@ -107,6 +110,24 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
     TransportEnd end;
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
                      [&end](const QList<QSslError>& errors) { end.sslErrors = errors; });
+    // Qt's HTTP layer sends a request again, up to three times and POSTs included, when its
+    // connection ends before the answer. Each request goes on the wire once: it starts on a
+    // connection of its own, so a second secure connection for it, or one after it was sent,
+    // can only be such a resend, and is refused while Qt waits on this handler, before
+    // anything is written on it. A redirect is a request of its own.
+    int connections = 0;
+    bool sent = false;
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [&sent] { sent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&] {
+        connections = 0;
+        sent = false;
+    });
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, reply.get(), [&] {
+        if (++connections > 1 || sent) {
+            end.resendRefused = true;
+            reply->abort();
+        }
+    });
     bool tooLarge = false;
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -132,7 +153,7 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
         outcome.failure = QStringLiteral("A resposta de %1 é grande demais.").arg(reply->url().host());
         return outcome;
     }
-    if (isTransportError(reply->error()) || outcome.status == 0) {
+    if (end.resendRefused || isTransportError(reply->error()) || outcome.status == 0) {
         end.error = reply->error();
         end.detail = reply->errorString();
         // A transfer time-out ends the reply as cancelled; only shutting down cancels it otherwise.

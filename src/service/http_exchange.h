@@ -30,7 +30,8 @@ struct HttpOutcome {
 
 // One exchange at a time on the calling thread, with network objects of its
 // own that live as long as this object. The calling thread waits, with every
-// wait bounded: 30 s to connect, 30 s of silence at most.
+// wait bounded: 30 s to connect, 30 s of silence at most. Each request goes on
+// the wire at most once, on a connection of its own: nothing is sent again.
 class HttpExchange {
 public:
     explicit HttpExchange(ServiceSettings service);

@@ -137,16 +137,16 @@ TEST_F(RequestAgainstService, AnswersAndFailuresReachTheCallbackAndTheFuture) {
     }
 }
 
-TEST_F(RequestAgainstService, DroppedConnectionIsAnErrorWithEmptyText) {
-    // Qt's HTTP layer sends again, on a new connection, a request whose connection closed
-    // before any answer; a service that keeps dropping it fails the exchange.
+TEST_F(RequestAgainstService, DroppedConnectionIsAnErrorWithEmptyTextAndIsNotSentAgain) {
+    // Qt's HTTP layer would send it again, on a new connection, up to three times.
     DevServiceFault drop = DevServiceFault::dropConnection("_data/login.php");
     drop.count = 10;
     fixture.service.addFault(drop);
     const PostResult result = post(fixture.settings, fixture.url("_data/login.php"), {});
     EXPECT_TRUE(result.text.isEmpty());
     ASSERT_TRUE(result.error.has_value());
-    EXPECT_FALSE(result.error->message.isEmpty());
+    EXPECT_EQ(result.error->message, "O servidor 127.0.0.1 encerrou a conexão sem responder");
+    EXPECT_EQ(fixture.service.requests().size(), 1u);
 }
 
 TEST_F(RequestAgainstService, TwoPostsInFlightEachCallBackWithTheirOwnOutcome) {

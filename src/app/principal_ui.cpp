@@ -47,6 +47,7 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name, cons
 
 QLabel* userLabel(const QString& caption, QWidget* parent, const char* name) {
     auto* label = named(new QLabel(caption, parent), name);
+    label->setTextFormat(Qt::PlainText); // the names the service gives, shown as they are
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setFont(pixelFont(QStringLiteral("Noto Sans"), 20, true));

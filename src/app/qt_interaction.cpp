@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,16 @@ QMessageBox::Icon toQtIcon(BoxIcon icon) {
         return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
+}
+
+// Every box shows its text as it is: texts come from the service, the player and
+// the system, and Qt would otherwise take anything that looks like markup for it.
+std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                     QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons);
+    box->setTextFormat(Qt::PlainText);
+    applyGlossyStyle(*box);
+    return box;
 }
 
 } // namespace
@@ -52,23 +63,18 @@ void QtInteraction::onMainThread(const std::function<void()>& work) {
 }
 
 void QtInteraction::showMessage(const QString& text) {
-    onMainThread([&] {
-        QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok);
-        applyGlossyStyle(box);
-        box.exec();
-    });
+    onMainThread([&] { makeBox(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok)->exec(); });
 }
 
 void QtInteraction::messageBox(const QString& text, const QString& caption, BoxIcon icon) {
     onMainThread([&] {
         // No owner and not modal: the main window stays usable while the box
         // is up, and the caller waits for it in a local event loop.
-        QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::Ok);
-        applyGlossyStyle(box);
-        box.setWindowModality(Qt::NonModal);
+        const auto box = makeBox(toQtIcon(icon), caption, text, QMessageBox::Ok);
+        box->setWindowModality(Qt::NonModal);
         QEventLoop loop;
-        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-        box.show();
+        QObject::connect(box.get(), &QMessageBox::finished, &loop, &QEventLoop::quit);
+        box->show();
         loop.exec();
     });
 }
@@ -76,9 +82,9 @@ void QtInteraction::messageBox(const QString& text, const QString& caption, BoxI
 bool QtInteraction::confirm(const QString& text) {
     bool accepted = false;
     onMainThread([&] {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel);
-        applyGlossyStyle(box);
-        accepted = box.exec() == QMessageBox::Ok;
+        accepted =
+            makeBox(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Ok | QMessageBox::Cancel)
+                ->exec() == QMessageBox::Ok;
     });
     return accepted;
 }

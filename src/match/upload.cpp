@@ -41,6 +41,12 @@ void ProgressBarFeed::show(int position) {
 }
 
 void ProgressBarFeed::RESTClient1SendData(std::int64_t contentLength, std::int64_t writeCount) {
+    // Qt closes every upload with a report of length 0; after the body's real length was told it
+    // says nothing new, and the bar stays where the body's last bytes put it.
+    if (contentLength > 0)
+        m_lengthTold = true;
+    else if (m_lengthTold)
+        return;
     const int position = finish_rules::uploadProgressPosition(contentLength, writeCount, *m_maximum);
     if (position == std::exchange(m_shown, position))
         return; // nothing new to show

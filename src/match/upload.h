@@ -23,7 +23,7 @@ public:
     void setMaximum(int maximum);
 
     // The send-progress handler: the share of `contentLength` sent, scaled to
-    // the bar's maximum; 0 when the length is not known.
+    // the bar's maximum; 0 when the length is not known before any was told.
     void RESTClient1SendData(std::int64_t contentLength, std::int64_t writeCount);
 
 private:
@@ -35,6 +35,7 @@ private:
     // The last position handed to the main thread; the bar has a few dozen
     // positions, the upload thousands of progress reports. Upload thread only.
     int m_shown = -1;
+    bool m_lengthTold = false; // a report gave the body's length. Upload thread only.
 };
 
 // What the finish needs to send, fixed once the archive is made.

@@ -67,8 +67,12 @@ TEST_F(FinishFixture, APrivateMatchGoesFromStartToAValidatedUpload) {
     expectedEntries.insert("Log.log");
     interaction.clear();
     statuses.clear();
+    int positionWhileConfirming = -1;
+    interaction.whileConfirming([&] { positionWhileConfirming = window.ProgressBar1->value(); });
 
     finish();
+    // The whole archive and the validation went up: the bar is full while the player is asked.
+    EXPECT_EQ(positionWhileConfirming, 14);
 
     EXPECT_EQ(statuses, (QStringList{"Partida encerrada.", "Efetuando Upload.",
                                      "Upload finalizado com sucesso. Validando partida....",

@@ -17,12 +17,18 @@ void RecordingInteraction::messageBox(const QString& text, const QString& captio
 
 bool RecordingInteraction::confirm(const QString& text) {
     record({Kind::Confirm, text, QStringLiteral("Confirm")});
+    if (m_whileConfirming)
+        m_whileConfirming();
     const std::lock_guard lock(m_mutex);
     if (m_answers.empty())
         return true;
     const bool answer = m_answers.front();
     m_answers.pop_front();
     return answer;
+}
+
+void RecordingInteraction::whileConfirming(std::function<void()> look) {
+    m_whileConfirming = std::move(look);
 }
 
 void RecordingInteraction::playSound(SystemSound sound) {

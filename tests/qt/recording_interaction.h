@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void openTextFile(const QString& path) override;
 
     void answerNextConfirmation(bool ok);
+    // Runs `look` each time a confirmation is asked, before it is answered: what the
+    // window shows while the question is up.
+    void whileConfirming(std::function<void()> look);
     QList<Call> calls() const;
     QList<Call> callsOf(Kind kind) const;
     void clear();
@@ -42,6 +46,7 @@ private:
     mutable std::mutex m_mutex;
     QList<Call> m_calls;
     std::deque<bool> m_answers;
+    std::function<void()> m_whileConfirming;
 };
 
 // Expects `actual` to be `expected`, call by call: kind, text and caption, and

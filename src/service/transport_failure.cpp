@@ -32,7 +32,7 @@ QString certificateProblem(const QList<QSslError>& errors) {
 }
 
 QString handshakeProblem(const TransportEnd& end) {
-    const QString certificate = certificateProblem(end.sslErrors);
+    QString certificate = certificateProblem(end.sslErrors);
     if (!certificate.isEmpty())
         return certificate;
     // The TLS library words a refused protocol version in several ways; none of them is a certificate error.

@@ -7,8 +7,8 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_panels{new QLabel(thi
     m_panels[0]->setObjectName(QStringLiteral("StatusPanel0"));
     m_panels[1]->setObjectName(QStringLiteral("StatusPanel1"));
     // Status texts can carry what the service or the system said: never taken for markup.
-    for (QLabel* panel : m_panels)
-        panel->setTextFormat(Qt::PlainText);
+    for (QLabel* label : m_panels)
+        label->setTextFormat(Qt::PlainText);
     m_panels[0]->setFixedWidth(50);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

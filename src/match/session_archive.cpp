@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadChunk = 128 * 1024;
-// Slices of the file the deflate effort is chosen from: spread over it, since
-// a clip's header and its stream differ, and small enough to cost little.
+// Slices of the file the deflate effort is chosen from: spread over its body
+// and away from its ends, where a clip's or a picture's headers sit (small,
+// compressible, and no guide to the rest), and small enough to cost little.
 constexpr std::size_t kSampleSlice = 8 * 1024;
 constexpr int kSampleSlices = 4;
 
@@ -39,7 +40,7 @@ std::string readSample(std::ifstream& stream, std::uint64_t size) {
         take(0, static_cast<std::size_t>(size));
     } else {
         for (int slice = 0; slice < kSampleSlices; ++slice)
-            take((size - kSampleSlice) * static_cast<std::uint64_t>(slice) / (kSampleSlices - 1), kSampleSlice);
+            take((size - kSampleSlice) * static_cast<std::uint64_t>(slice + 1) / (kSampleSlices + 1), kSampleSlice);
     }
     stream.clear();
     stream.seekg(0);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -17,16 +18,9 @@ struct DeflateParameters {
     int strategy;
 };
 
-DeflateParameters parametersOf(DeflateEffort effort) {
-    switch (effort) {
-    case DeflateEffort::Stored:
-        return {Z_NO_COMPRESSION, Z_DEFAULT_STRATEGY};
-    case DeflateEffort::HuffmanOnly:
-        return {Z_BEST_SPEED, Z_HUFFMAN_ONLY};
-    case DeflateEffort::Best:
-        break;
-    }
-    return {Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY};
+DeflateParameters zlibParametersOf(DeflateEffort effort) {
+    return effort == DeflateEffort::Stored ? DeflateParameters{Z_NO_COMPRESSION, Z_DEFAULT_STRATEGY}
+                                           : DeflateParameters{Z_BEST_COMPRESSION, Z_DEFAULT_STRATEGY};
 }
 
 // Raw deflate with zip's 32 KiB window; memory level 9 as libzip uses, so that
@@ -69,7 +63,9 @@ DeflateEffort deflateEffortFor(std::string_view sample) {
         return DeflateEffort::Best;
     // In between lie entropy-coded media whose symbols are still unevenly
     // spread; re-coding the literals gets nearly all of deflate's gain there.
-    const double huffman = keptShare(sample, parametersOf(DeflateEffort::HuffmanOnly));
+    std::vector<unsigned char> coded;
+    LiteralDeflateWriter().write(reinterpret_cast<const unsigned char*>(sample.data()), sample.size(), true, coded);
+    const double huffman = double(coded.size()) / double(sample.size());
     return huffman <= fast + 0.005 ? DeflateEffort::HuffmanOnly : DeflateEffort::Best;
 }
 
@@ -77,31 +73,53 @@ std::uint16_t deflateOptionFlags(DeflateEffort effort) {
     return effort == DeflateEffort::Best ? std::uint16_t{1u << 1} : std::uint16_t{3u << 1};
 }
 
-EntryDeflater::EntryDeflater(DeflateEffort effort) : m_stream(std::make_unique<z_stream_s>()) {
-    start(*m_stream, parametersOf(effort));
-    m_crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+EntryDeflater::EntryDeflater(DeflateEffort effort) : m_crc(static_cast<std::uint32_t>(crc32(0, Z_NULL, 0))) {
+    if (effort == DeflateEffort::HuffmanOnly) {
+        m_literals = std::make_unique<LiteralDeflateWriter>();
+        return;
+    }
+    m_stream = std::make_unique<z_stream_s>();
+    start(*m_stream, zlibParametersOf(effort));
 }
 
 EntryDeflater::~EntryDeflater() {
-    deflateEnd(m_stream.get());
+    if (m_stream)
+        deflateEnd(m_stream.get());
 }
 
 void EntryDeflater::feed(const unsigned char* input, std::size_t size, bool last) {
     if (size > std::numeric_limits<uInt>::max())
         throw std::length_error("deflate input too large for one step");
     m_crc = static_cast<std::uint32_t>(crc32(m_crc, input, static_cast<uInt>(size)));
+    m_last = last;
+    if (m_literals) {
+        m_coded.clear();
+        m_codedStart = 0;
+        m_literals->write(input, size, last, m_coded);
+        return;
+    }
     m_stream->next_in = const_cast<Bytef*>(input);
     m_stream->avail_in = static_cast<uInt>(size);
-    m_last = last;
 }
 
 bool EntryDeflater::needsInput() const {
-    return m_stream->avail_in == 0 && !m_last;
+    const bool pending = m_literals ? m_codedStart < m_coded.size() : m_stream->avail_in > 0;
+    return !pending && !m_last;
+}
+
+std::size_t EntryDeflater::drainCoded(unsigned char* output, std::size_t capacity) {
+    const std::size_t part = std::min(capacity, m_coded.size() - m_codedStart);
+    std::memcpy(output, m_coded.data() + m_codedStart, part);
+    m_codedStart += part;
+    m_finished = m_last && m_codedStart == m_coded.size();
+    return part;
 }
 
 std::size_t EntryDeflater::drain(unsigned char* output, std::size_t capacity) {
     if (m_finished)
         return 0;
+    if (m_literals)
+        return drainCoded(output, capacity);
     m_stream->next_out = output;
     m_stream->avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
     const uInt before = m_stream->avail_out;

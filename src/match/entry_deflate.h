@@ -1,9 +1,12 @@
 #pragma once
 
+#include "match/literal_deflate.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct z_stream_s;
 
@@ -43,7 +46,13 @@ public:
     std::uint32_t crc() const { return m_crc; }
 
 private:
+    std::size_t drainCoded(unsigned char* output, std::size_t capacity);
+
+    // zlib for Stored and Best; the literal writer, with what it has coded and not yet drained, for HuffmanOnly.
     std::unique_ptr<z_stream_s> m_stream;
+    std::unique_ptr<LiteralDeflateWriter> m_literals;
+    std::vector<unsigned char> m_coded;
+    std::size_t m_codedStart = 0;
     bool m_last = false;
     bool m_finished = false;
     std::uint32_t m_crc = 0;

@@ -12,6 +12,7 @@ constexpr int kEndOfBlock = 256;
 constexpr std::size_t kLiteralCodes = 257; // the bytes and the end of block; no lengths
 constexpr std::size_t kDistanceCodes = 2;  // unused, but two one-bit codes keep old unzippers happy
 constexpr std::size_t kMaxStored = 65535;
+constexpr std::size_t kMaxBlock = 1024 * 1024;
 constexpr std::array<int, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // Code lengths of a Huffman code for `frequencies` (0 for an unused symbol).
@@ -174,9 +175,30 @@ void LiteralDeflateWriter::write(const unsigned char* data, std::size_t size, bo
             writeStored(data, 0, true, output);
         return;
     }
+    // Blocks of bounded size: their counts fit 32 bits, and each follows its part of the data.
+    for (std::size_t at = 0; at < size; at += kMaxBlock) {
+        const std::size_t length = std::min(size - at, kMaxBlock);
+        writeBlock(data + at, length, final && at + length == size, output);
+    }
+}
+
+void LiteralDeflateWriter::writeBlock(const unsigned char* data, std::size_t size, bool final,
+                                      std::vector<unsigned char>& output) {
+    // Four tables so that runs of one byte value do not wait on their own counts.
+    std::array<std::array<std::uint32_t, 256>, 4> partCounts{};
+    std::size_t at = 0;
+    for (; at + 4 <= size; at += 4) {
+        ++partCounts[0][data[at]];
+        ++partCounts[1][data[at + 1]];
+        ++partCounts[2][data[at + 2]];
+        ++partCounts[3][data[at + 3]];
+    }
+    for (; at < size; ++at)
+        ++partCounts[0][data[at]];
     std::vector<std::uint64_t> counts(kLiteralCodes, 0);
-    for (std::size_t i = 0; i < size; ++i)
-        ++counts[data[i]];
+    for (std::size_t value = 0; value < 256; ++value)
+        counts[value] =
+            std::uint64_t{partCounts[0][value]} + partCounts[1][value] + partCounts[2][value] + partCounts[3][value];
     counts[kEndOfBlock] = 1;
     std::vector<int> lengths = limitedLengths(counts, 15);
     const std::vector<std::uint32_t> codes = canonicalCodes(lengths);
@@ -218,21 +240,23 @@ void LiteralDeflateWriter::write(const unsigned char* data, std::size_t size, bo
             put(token.extra, token.extraBits, output);
     }
 
-    // The bytes themselves, the hot loop: whole 32-bit words straight into the output.
-    std::array<std::uint32_t, 256> code{};
-    std::array<int, 256> length{};
-    for (std::size_t symbol = 0; symbol < 256; ++symbol) {
-        code[symbol] = codes[symbol];
-        length[symbol] = lengths[symbol];
-    }
+    // The bytes themselves, the hot loop: code and length from one table, two
+    // bytes between checks (2 x 15 bits fit beside the 31 that may wait), whole
+    // 32-bit words straight into the output.
+    std::array<std::uint32_t, 256> symbols{};
+    for (std::size_t symbol = 0; symbol < symbols.size(); ++symbol)
+        symbols[symbol] = codes[symbol] | static_cast<std::uint32_t>(lengths[symbol]) << 16;
     const std::size_t start = output.size();
     output.resize(start + size * 2 + 8); // codes are at most 15 bits
     unsigned char* out = output.data() + start;
     std::uint64_t pending = m_bits;
     int count = m_count;
-    for (std::size_t i = 0; i < size; ++i) {
-        pending |= std::uint64_t{code[data[i]]} << count;
-        count += length[data[i]];
+    const auto add = [&](unsigned char byte) {
+        const std::uint32_t symbol = symbols[byte];
+        pending |= std::uint64_t{symbol & 0xFFFF} << count;
+        count += static_cast<int>(symbol >> 16);
+    };
+    const auto flush = [&] {
         if (count >= 32) {
             out[0] = static_cast<unsigned char>(pending);
             out[1] = static_cast<unsigned char>(pending >> 8);
@@ -242,6 +266,16 @@ void LiteralDeflateWriter::write(const unsigned char* data, std::size_t size, bo
             pending >>= 32;
             count -= 32;
         }
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= size; i += 2) {
+        add(data[i]);
+        add(data[i + 1]);
+        flush();
+    }
+    for (; i < size; ++i) {
+        add(data[i]);
+        flush();
     }
     output.resize(static_cast<std::size_t>(out - output.data()));
     m_bits = pending;

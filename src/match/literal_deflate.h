@@ -15,6 +15,7 @@ public:
     void write(const unsigned char* data, std::size_t size, bool final, std::vector<unsigned char>& output);
 
 private:
+    void writeBlock(const unsigned char* data, std::size_t size, bool final, std::vector<unsigned char>& output);
     void put(std::uint32_t bits, int count, std::vector<unsigned char>& output);
     void alignToByte(std::vector<unsigned char>& output);
     void writeStored(const unsigned char* data, std::size_t size, bool final, std::vector<unsigned char>& output);

@@ -75,6 +75,7 @@ TEST(LiteralDeflate, EveryStreamInflatesToItsData) {
         {"noise over a block's limit", {noise(65536, 256, 3)}},
         {"blocks of each kind in turn", {noise(70000, 256, 4), noise(50000, 100, 5), "", noise(10, 256, 6), "end"}},
         {"an empty final block after data", {noise(30000, 150, 7), ""}},
+        {"more than one block's worth in one piece", {noise(2500000, 180, 8)}},
     };
     for (const auto& entry : cases) {
         std::string data;

@@ -36,7 +36,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -283,18 +282,13 @@ Timing timeZip(const ZipRun& zip, const fs::path& folder) {
     return timing;
 }
 
-std::string readFile(const fs::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 // Every entry of the archive, read back with libzip, equals its file; and how
 // many entries carry each deflate option.
 std::string checkRoundTrip(const fs::path& archive, const fs::path& folder, std::size_t files) {
     const ArchiveContents contents = readArchive(archive);
     std::size_t same = 0;
     for (const auto& [name, bytes] : contents.entries)
-        same += bytes == readFile(folder / name) ? 1 : 0;
+        same += bytes == readBytes(folder / name) ? 1 : 0;
     std::map<int, int> byOption;
     for (const auto& [name, option] : contents.deflateOptions)
         ++byOption[option];

@@ -39,7 +39,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -206,8 +205,7 @@ std::optional<double> curlUpload(const std::string& url, const fs::path& caFile,
     int status = 0;
     waitpid(child, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::ifstream answer("curl-answer.txt", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(answer), std::istreambuf_iterator<char>()};
+    const std::string text = readBytes("curl-answer.txt");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !protocol::isUploadAccepted(text))
         return std::nullopt;
     return seconds;

@@ -1,10 +1,10 @@
 #include "match/archive_reader.h"
 
+#include "common/temp_dir.h"
+
 #include <zip.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,8 +21,7 @@ unsigned little(const std::string& bytes, std::size_t at, int width) {
 // libzip tells no entry's flags, so the central directory is read here; the
 // archives tests write are small, have no comment and no zip64 records.
 std::map<std::string, int> deflateOptionsOf(const std::filesystem::path& archivePath) {
-    std::ifstream stream(archivePath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string bytes = readBytes(archivePath);
     const std::size_t end = bytes.rfind(std::string("PK\5\6", 4));
     if (end == std::string::npos)
         throw std::runtime_error("no end of central directory in " + archivePath.string());

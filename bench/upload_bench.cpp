@@ -45,6 +45,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -148,7 +149,19 @@ struct UploadResult {
     bool accepted = false;
     QString code;
     double seconds = 0;
+    double cpuSeconds = 0; // this whole process: the caller, the network thread and the main thread
 };
+
+double cpuSecondsOf(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSecondsOf(usage);
+}
 
 // FazerUpload on a background task with a feed made on the main thread, as
 // the finish does; the main thread runs its event loop (and the bar) meanwhile.
@@ -157,6 +170,7 @@ UploadResult upload(const ServiceSettings& service, const UploadRequest& request
     auto feed = std::make_shared<ProgressBarFeed>(&bar);
     auto result = std::make_shared<UploadResult>();
     QEventLoop loop;
+    const double cpuBefore = processCpuSeconds();
     const auto start = Clock::now();
     runBackgroundTask(
         &context, interaction,
@@ -164,6 +178,7 @@ UploadResult upload(const ServiceSettings& service, const UploadRequest& request
         [&loop] { loop.quit(); });
     loop.exec();
     result->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result->cpuSeconds = processCpuSeconds() - cpuBefore;
     return *result;
 }
 
@@ -179,21 +194,19 @@ void settle() {
 
 // The same form FazerUpload sends (the archive as "file" under its own name,
 // then "usuario"), sent by curl to the same service; the time of the whole
-// run, from start to exit, and whether the service accepted it.
-std::optional<double> curlUpload(const std::string& url, const fs::path& caFile, const UploadRequest& upload) {
+// run, from start to exit (wall and CPU), or nothing when the service did not accept it.
+struct CurlRun {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+std::optional<CurlRun> curlUpload(const std::string& url, const fs::path& caFile, const UploadRequest& upload) {
     const std::string name = upload.fileName.toStdString();
-    std::vector<std::string> words = {"curl",
-                                      "--silent",
-                                      "--show-error",
-                                      "--cacert",
-                                      caFile.string(),
-                                      "--output",
-                                      "curl-answer.txt",
-                                      "--form",
-                                      "file=@" + name + ";filename=" + name + ";type=application/octet-stream",
-                                      "--form-string",
-                                      "usuario=" + upload.userNick,
-                                      url};
+    std::vector<std::string> words = {
+        "curl", "--silent", "--show-error", "--cacert", caFile.string(), "--output", "curl-answer.txt",
+        // curl would otherwise ask for "100 Continue" and, unanswered, wait a second.
+        "--header", "Expect:", "--form", "file=@" + name + ";filename=" + name + ";type=application/octet-stream",
+        "--form-string", "usuario=" + upload.userNick, url};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -203,12 +216,13 @@ std::optional<double> curlUpload(const std::string& url, const fs::path& caFile,
     if (posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0)
         return std::nullopt;
     int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const CurlRun run{std::chrono::duration<double>(Clock::now() - start).count(), cpuSecondsOf(usage)};
     const std::string text = readBytes("curl-answer.txt");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !protocol::isUploadAccepted(text))
         return std::nullopt;
-    return seconds;
+    return run;
 }
 
 double mib(long kib) {
@@ -344,26 +358,34 @@ int main(int argc, char** argv) {
 
     // Time against curl: same archive, same form, same service, alternately.
     std::vector<double> ours;
+    std::vector<double> oursCpu;
     std::vector<double> theirs;
+    std::vector<double> theirsCpu;
     bool allAccepted = true;
     for (int rep = 0; rep < reps && allAccepted; ++rep) {
         const UploadResult again = upload(settings, archive, bar, interaction, app);
         settle();
-        const std::optional<double> curl = curlUpload(service.url("_data/uploadData.php"), service.caFile(), archive);
+        const std::optional<CurlRun> curl = curlUpload(service.url("_data/uploadData.php"), service.caFile(), archive);
         allAccepted = again.accepted && curl.has_value();
         ours.push_back(again.seconds);
-        theirs.push_back(curl.value_or(0));
+        oursCpu.push_back(again.cpuSeconds);
+        theirs.push_back(curl ? curl->seconds : 0);
+        theirsCpu.push_back(curl ? curl->cpuSeconds : 0);
     }
-    std::printf("\ntime against curl -F (%d runs each, alternately):\n", reps);
+    std::printf("\ntime against curl -F (%d runs each, alternately; wall, cpu):\n", reps);
     for (std::size_t i = 0; i < ours.size(); ++i)
-        std::printf("  FazerUpload %6.2f s   curl %6.2f s\n", ours[i], theirs[i]);
+        std::printf("  FazerUpload %6.2f s %6.2f s   curl %6.2f s %6.2f s\n", ours[i], oursCpu[i], theirs[i],
+                    theirsCpu[i]);
     if (!allAccepted) {
         std::printf("an upload was refused\n");
         return 1;
     }
     const double ratio = bench::median(ours) / bench::median(theirs);
-    std::printf("median: FazerUpload %.2f s (%.1f MB/s), curl %.2f s (%.1f MB/s); ratio %.2f (target <= 1.2: %s)\n",
-                bench::median(ours), double(bytes) / 1e6 / bench::median(ours), bench::median(theirs),
-                double(bytes) / 1e6 / bench::median(theirs), ratio, ratio <= 1.2 ? "met" : "NOT met");
+    std::printf(
+        "median wall: FazerUpload %.2f s (%.1f MB/s), curl %.2f s (%.1f MB/s); ratio %.2f (target <= 1.2: %s)\n",
+        bench::median(ours), double(bytes) / 1e6 / bench::median(ours), bench::median(theirs),
+        double(bytes) / 1e6 / bench::median(theirs), ratio, ratio <= 1.2 ? "met" : "NOT met");
+    std::printf("median cpu: FazerUpload %.2f s, curl %.2f s; ratio %.2f\n", bench::median(oursCpu),
+                bench::median(theirsCpu), bench::median(oursCpu) / bench::median(theirsCpu));
     return result.accepted && stored ? 0 : 1;
 }

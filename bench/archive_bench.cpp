@@ -1,26 +1,30 @@
 // Times the session archive (zipFolder, as the match finish calls it) against
-// Info-ZIP's `zip -r` at the same deflate level, on one realistic session
-// folder of about 150 MB: 30 screenshots (~200 KB), 30 clips (~4.5 MB), both
-// nearly incompressible as JPEG and H.264 data are, 60 inventories (5-20 KB of
-// text), the game's .cfg files and the session log. Both run in the same
-// process run, alternately, after one warm-up each; medians are reported.
+// Info-ZIP's zip on one realistic session folder of about 150 MB whose media
+// ffmpeg makes as the client does: 30 screenshots (JPEG at -q:v 5 of a busy
+// 1080p picture) and 30 clips of 8 s (H.264 with the client's encoder
+// settings), plus 60 inventories (5-20 KB of text), the game's .cfg files and
+// the session log. Distinct media are encoded once each (6 clips, 10
+// screenshots) and copied under the session's names. All runs alternate in
+// one process run, after one warm-up each; medians are reported.
 //
-//   build/<dir>/bench/bench_archive [--reps N] [--scale F] [--only ours|zip] [--level N]
+//   build/<dir>/bench/bench_archive [--reps N] [--keep DIR]
 //
-// --scale shrinks every file (0.1 gives a 15 MB folder, for callgrind);
-// --only runs one side (for perf record); --level forces zip's level instead
-// of the level found to be libzip's default.
+// --keep leaves the folder and the archives in DIR (for unzip -t, zipfile).
 //
-// Target: packaging no slower than `zip -r` at the same level (ratio <= 1).
+// The zip runs: `zip -r -9` (what every entry at level 9 costs), `zip -r -9 -n
+// .jpg:.mp4` (zip 3.0 ignores -n at -9, so it deflates the media all the same)
+// and `zip -r -8 -n .jpg:.mp4` (the nearest level at which zip stores them).
+//
+// Targets: at most 0.25x `zip -r -9`'s time, at most 1.2x the time of the zip
+// run that stores the media, archive within 1 % of `zip -r -9`'s size.
 
 #include "bench_support.h"
 
 #include "common/temp_dir.h"
+#include "match/archive_reader.h"
 #include "match/finish_rules.h"
 #include "match/session_archive.h"
 #include "probes/inventory_text.h"
-
-#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -32,10 +36,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <map>
 #include <optional>
 #include <random>
 #include <spawn.h>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -53,10 +58,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     int reps = 5;
-    double scale = 1.0;
-    bool ours = true;
-    bool zip = true;
-    std::optional<int> level;
+    std::optional<fs::path> keep;
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -67,105 +69,55 @@ Options parseOptions(int argc, char** argv) {
         if (name == "--reps" && value) {
             options.reps = std::max(1, std::atoi(value));
             ++i;
-        } else if (name == "--scale" && value) {
-            options.scale = std::clamp(std::atof(value), 0.001, 10.0);
-            ++i;
-        } else if (name == "--only" && value) {
-            options.ours = std::string_view(value) == "ours";
-            options.zip = std::string_view(value) == "zip";
-            ++i;
-        } else if (name == "--level" && value) {
-            options.level = std::clamp(std::atoi(value), 1, 9);
+        } else if (name == "--keep" && value) {
+            options.keep = fs::absolute(value);
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--scale F] [--only ours|zip] [--level N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--reps N] [--keep DIR]\n", argv[0]);
             std::exit(2);
         }
     }
     return options;
 }
 
-// Bytes that deflate cannot shrink, as in the entropy-coded part of a JPEG or an
-// H.264 stream; xoshiro-style mixing is plenty and much faster than mt19937.
-class NoiseSource {
-public:
-    explicit NoiseSource(std::uint64_t seed) : m_state(seed) {}
-
-    void fill(std::string& bytes, std::size_t from) {
-        std::size_t i = from;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            const std::uint64_t word = next();
-            std::memcpy(bytes.data() + i, &word, 8);
-        }
-        for (std::uint64_t word = next(); i < bytes.size(); ++i, word >>= 8)
-            bytes[i] = static_cast<char>(word & 0xFF);
-    }
-
-    std::uint64_t next() {
-        // splitmix64
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t m_state;
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
 };
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream)
-        throw std::runtime_error("cannot write " + file.string());
+double cpuMs(const rusage& usage) {
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
 }
 
-// A baseline JPEG: SOI, a JFIF header, two quantisation tables (compressible),
-// then entropy-coded noise in which every 0xFF is followed by a stuffed 0x00, and EOI.
-std::string jpegLike(NoiseSource& noise, std::size_t size) {
-    std::string bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
-    for (int table = 0; table < 2; ++table) {
-        bytes.append("\xFF\xDB\x00\x43", 4);
-        bytes.push_back(static_cast<char>(table));
-        for (int i = 0; i < 64; ++i)
-            bytes.push_back(static_cast<char>(2 + i / 4 + table * 3));
-    }
-    bytes.append("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
-    const std::size_t start = bytes.size();
-    bytes.resize(size - 2);
-    noise.fill(bytes, start);
-    for (std::size_t i = start; i + 1 < bytes.size(); ++i) {
-        if (static_cast<unsigned char>(bytes[i]) == 0xFF)
-            bytes[++i] = '\0';
-    }
-    bytes.append("\xFF\xD9", 2);
-    return bytes;
+// Runs `words` (a program on the PATH and its arguments) in `folder`, its output
+// discarded, and returns its exit status (-1 when it could not start or did not exit).
+int run(std::vector<std::string> words, const fs::path& folder = ".", Timing* timing = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const auto start = Clock::now();
+    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (timing)
+        *timing = {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), cpuMs(usage)};
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// An MP4 as the clip step writes it (faststart): ftyp, a moov with its tables, then mdat with the stream.
-std::string mp4Like(NoiseSource& noise, std::size_t size) {
-    std::string bytes("\x00\x00\x00\x20"
-                      "ftypisom\x00\x00\x02\x00isomiso2avc1mp41",
-                      32);
-    const std::size_t moov = 8 * 1024;
-    bytes.append("\x00\x00\x20\x00moov", 8);
-    for (std::size_t i = 8; i < moov; ++i)
-        bytes.push_back(static_cast<char>((i % 16 == 0) ? (i / 16) & 0xFF : 0)); // sample tables: mostly zeros
-    const std::size_t mdat = size - bytes.size();
-    const std::uint32_t boxSize = static_cast<std::uint32_t>(mdat);
-    const char header[8] = {static_cast<char>(boxSize >> 24),
-                            static_cast<char>(boxSize >> 16),
-                            static_cast<char>(boxSize >> 8),
-                            static_cast<char>(boxSize),
-                            'm',
-                            'd',
-                            'a',
-                            't'};
-    bytes.append(header, 8);
-    const std::size_t start = bytes.size();
-    bytes.resize(size);
-    noise.fill(bytes, start);
-    return bytes;
+void runOrThrow(const std::vector<std::string>& words, const fs::path& folder = ".", Timing* timing = nullptr) {
+    if (run(words, folder, timing) != 0)
+        throw std::runtime_error("failed: " + words.front() + " " + words.at(1));
 }
 
 constexpr std::array kProcesses = {"systemd",        "Xorg",           "pulseaudio", "steam",       "steamwebhelper",
@@ -201,17 +153,54 @@ struct FolderFacts {
     std::uint64_t bytes = 0;
 };
 
-FolderFacts buildSessionFolder(const fs::path& folder, double scale) {
+// A clip and a screenshot as the client's encoder writes them, of a busy
+// moving picture (a test pattern with noise stands for a game's detail).
+void encodeClip(const fs::path& output, int seed) {
+    runOrThrow({"ffmpeg",       "-loglevel",
+                "error",        "-y",
+                "-f",           "lavfi",
+                "-i",           "testsrc2=s=1280x720:r=30,noise=alls=12:allf=t+u:all_seed=" + std::to_string(seed),
+                "-t",           "8",
+                "-c:v",         "libx264",
+                "-preset",      "ultrafast",
+                "-tune",        "zerolatency",
+                "-crf",         "28",
+                "-pix_fmt",     "yuv420p",
+                "-movflags",    "+faststart",
+                "-threads",     "1",
+                "-g",           "8",
+                output.string()});
+}
+
+void encodeScreenshot(const fs::path& output, int seed) {
+    runOrThrow({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc2=s=1920x1080,noise=alls=20:allf=u:all_seed=" + std::to_string(seed), "-frames:v", "1", "-q:v",
+                "5", output.string()});
+}
+
+FolderFacts buildSessionFolder(const fs::path& folder, const fs::path& media) {
     fs::create_directories(folder);
-    NoiseSource noise(0x5EED);
+    fs::create_directories(media);
+    constexpr int kClips = 6;
+    constexpr int kScreenshots = 10;
+    for (int i = 0; i < kClips; ++i)
+        encodeClip(media / ("clip" + std::to_string(i) + ".mp4"), i + 1);
+    for (int i = 0; i < kScreenshots; ++i)
+        encodeScreenshot(media / ("shot" + std::to_string(i) + ".jpg"), i + 1);
+
     std::mt19937 random(2025);
     FolderFacts facts;
-    const auto add = [&](const std::string& name, const std::string& bytes) {
-        writeFile(folder / name, bytes);
+    const auto count = [&](const fs::path& file) {
         ++facts.files;
-        facts.bytes += bytes.size();
+        facts.bytes += fs::file_size(file);
     };
-    const auto scaled = [scale](double bytes) { return static_cast<std::size_t>(std::max(bytes * scale, 4096.0)); };
+    const auto add = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream stream(folder / name, std::ios::binary | std::ios::trunc);
+        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!stream)
+            throw std::runtime_error("cannot write " + name);
+        count(folder / name);
+    };
     const auto letters = [&random] {
         std::string text;
         for (int i = 0; i < 10; ++i)
@@ -221,11 +210,14 @@ FolderFacts buildSessionFolder(const fs::path& folder, double scale) {
     for (int run = 0; run < 30; ++run) {
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "20250822_%02d%02d%02d", 12 + run / 6, (run * 7) % 60, (run * 13) % 60);
-        add(std::string("scr_") + stamp + ".jpg", jpegLike(noise, scaled(170e3 + double(random() % 60000))));
-        add(std::string("vd_") + stamp + letters().substr(0, 3) + ".mp4",
-            mp4Like(noise, scaled(4.4e6 + double(random() % 600000))));
-        add("jl_" + letters() + ".log", inventoryText(random, scaled(5e3 + double(random() % 15000)), true));
-        add("pr_" + letters() + ".log", inventoryText(random, scaled(5e3 + double(random() % 15000)), false));
+        const fs::path shot = folder / (std::string("scr_") + stamp + ".jpg");
+        fs::copy_file(media / ("shot" + std::to_string(run % kScreenshots) + ".jpg"), shot);
+        count(shot);
+        const fs::path clip = folder / (std::string("vd_") + stamp + letters().substr(0, 3) + ".mp4");
+        fs::copy_file(media / ("clip" + std::to_string(run % kClips) + ".mp4"), clip);
+        count(clip);
+        add("jl_" + letters() + ".log", inventoryText(random, 5000 + random() % 15000, true));
+        add("pr_" + letters() + ".log", inventoryText(random, 5000 + random() % 15000, false));
     }
     const auto cfg = [&](int lines) {
         std::string text;
@@ -241,16 +233,6 @@ FolderFacts buildSessionFolder(const fs::path& folder, double scale) {
         log += "[22/08/25 12:" + std::to_string(10 + i) + ":00] Adicionando informações de partida \n\r";
     add("Log.log", log);
     return facts;
-}
-
-struct Timing {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-double cpuMs(const rusage& usage) {
-    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
-           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
 }
 
 struct ProgressCount {
@@ -281,201 +263,122 @@ Timing timeOurs(const fs::path& archive, const fs::path& folder, ProgressCount& 
     return {std::chrono::duration<double, std::milli>(end - start).count(), cpuMs(after) - cpuMs(before)};
 }
 
-// `zip -r -q -<level> archive .` run inside the folder, so that entries are named as ours are.
-Timing timeZip(const fs::path& archive, const fs::path& folder, int level) {
-    fs::remove(archive); // zip would otherwise update the old archive
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::string program = "zip";
-    std::string recurse = "-r";
-    std::string quiet = "-q";
-    std::string levelOption = std::string("-").append(std::to_string(level));
-    std::string target = archive.string();
-    std::string here = ".";
-    char* argv[] = {program.data(), recurse.data(), quiet.data(), levelOption.data(),
-                    target.data(),  here.data(),    nullptr};
-    pid_t child = 0;
-    const auto start = Clock::now();
-    const int error = posix_spawnp(&child, "zip", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error(std::string("cannot start zip: ") + std::strerror(error));
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const auto end = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("zip failed");
-    return {std::chrono::duration<double, std::milli>(end - start).count(), cpuMs(usage)};
-}
-
-int runQuietly(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+struct ZipRun {
+    std::string label;
+    std::vector<std::string> options;
+    fs::path archive;
+    std::vector<Timing> timings;
 };
 
-// The compressed size of `text` as one entry deflated by libzip at `level` (0: its default).
-std::uint64_t libzipDeflatedSize(const fs::path& archivePath, const std::string& text, int level) {
-    fs::remove(archivePath);
-    int error = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive)
-        throw std::runtime_error("zip_open failed");
-    zip_source_t* source = zip_source_buffer(archive.get(), text.data(), text.size(), 0);
-    const zip_int64_t index = source ? zip_file_add(archive.get(), "sample.log", source, 0) : -1;
-    if (index < 0) {
-        zip_source_free(source);
-        throw std::runtime_error("zip_file_add failed");
-    }
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                             static_cast<zip_uint32_t>(level));
-    if (zip_close(archive.get()) != 0)
-        throw std::runtime_error("zip_close failed");
-    archive.release();
-    std::unique_ptr<zip_t, ArchiveCloser> reopened(zip_open(archivePath.c_str(), ZIP_RDONLY, &error));
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (!reopened || zip_stat_index(reopened.get(), 0, 0, &stat) != 0)
-        throw std::runtime_error("cannot read back the sample archive");
-    return stat.comp_size;
+// zip run inside the folder, so that entries are named as ours are.
+Timing timeZip(const ZipRun& zip, const fs::path& folder) {
+    fs::remove(zip.archive); // zip would otherwise update the old archive
+    std::vector<std::string> words = {"zip", "-r", "-q"};
+    words.insert(words.end(), zip.options.begin(), zip.options.end());
+    words.push_back(zip.archive.string());
+    words.push_back(".");
+    Timing timing;
+    runOrThrow(words, folder, &timing);
+    return timing;
 }
 
-// The levels whose output equals that of libzip's default, found on compressible text.
-std::vector<int> libzipDefaultLevels(const fs::path& scratch) {
-    std::mt19937 random(7);
-    const std::string text = inventoryText(random, 2 * 1024 * 1024, true);
-    const fs::path archive = scratch / "level-probe.zip";
-    const std::uint64_t byDefault = libzipDeflatedSize(archive, text, 0);
-    std::vector<int> levels;
-    for (int level = 1; level <= 9; ++level) {
-        if (libzipDeflatedSize(archive, text, level) == byDefault)
-            levels.push_back(level);
-    }
-    fs::remove(archive);
-    return levels;
+// Every entry of the archive, read back with libzip, equals its file; and how
+// many entries carry each deflate option.
+std::string checkRoundTrip(const fs::path& archive, const fs::path& folder, std::size_t files) {
+    const ArchiveContents contents = readArchive(archive);
+    std::size_t same = 0;
+    for (const auto& [name, bytes] : contents.entries)
+        same += bytes == readBytes(folder / name) ? 1 : 0;
+    std::map<int, int> byOption;
+    for (const auto& [name, option] : contents.deflateOptions)
+        ++byOption[option];
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu of %zu entries byte-identical, all deflated: %s; maximum %d, super fast %d",
+                  same, files, contents.allDeflated ? "yes" : "NO", byOption[1], byOption[3]);
+    return text;
 }
 
-// Bits 1 and 2 of the first local header's flags: the deflate option the writer recorded.
-const char* deflateOption(const fs::path& archive) {
-    std::ifstream stream(archive, std::ios::binary);
-    unsigned char header[8] = {};
-    stream.read(reinterpret_cast<char*>(header), sizeof header);
-    if (!stream || header[0] != 'P' || header[1] != 'K')
-        return "?";
-    switch ((header[6] >> 1) & 3) {
-    case 0:
-        return "normal (levels 3-7)";
-    case 1:
-        return "maximum (levels 8-9)";
-    case 2:
-        return "fast (level 2)";
-    default:
-        return "super fast (level 1)";
-    }
-}
-
-void printRow(const char* label, const std::vector<Timing>& timings) {
-    std::printf("%-22s", label);
+void printRow(const std::string& label, const std::vector<Timing>& timings) {
+    std::printf("%-28s", label.c_str());
     for (const Timing& timing : timings)
         std::printf(" %8.0f", timing.wallMs);
-    std::printf("  ms wall\n%-22s", "");
+    std::printf("  ms wall\n%-28s", "");
     for (const Timing& timing : timings)
         std::printf(" %8.0f", timing.cpuMs);
     std::printf("  ms cpu\n");
+}
+
+double medianOf(const std::vector<Timing>& timings, double Timing::*field) {
+    std::vector<double> values;
+    for (const Timing& timing : timings)
+        values.push_back(timing.*field);
+    return bench::median(values);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
-    const TempDir scratch;
+    const TempDir scratchDir;
+    const fs::path scratch = options.keep.value_or(scratchDir.path());
     const fs::path folder = scratch / "QwErTyUiOp";
     const fs::path ours = scratch / "ours.zip";
-    const fs::path theirs = scratch / "theirs.zip";
+    fs::remove_all(folder);
 
     const auto built = Clock::now();
-    const FolderFacts facts = buildSessionFolder(folder, options.scale);
+    const FolderFacts facts = buildSessionFolder(folder, scratch / "media");
     std::printf("session folder: %zu files, %.1f MB (built in %.1f s)\n", facts.files, double(facts.bytes) / 1e6,
                 std::chrono::duration<double>(Clock::now() - built).count());
 
-    const std::vector<int> defaults = libzipDefaultLevels(scratch.path());
-    std::printf("libzip default deflate level: same output as level(s)");
-    for (int level : defaults)
-        std::printf(" %d", level);
-    std::printf("\n");
-    const int level = options.level.value_or(defaults.empty() ? 6 : defaults.back());
-    std::printf("zip runs with -%d\n", level);
-
+    std::vector<ZipRun> zips = {
+        {"zip -r -9", {"-9"}, scratch / "zip9.zip", {}},
+        {"zip -r -9 -n .jpg:.mp4", {"-9", "-n", ".jpg:.mp4"}, scratch / "zip9n.zip", {}},
+        {"zip -r -8 -n .jpg:.mp4", {"-8", "-n", ".jpg:.mp4"}, scratch / "zip8n.zip", {}},
+    };
     std::vector<Timing> ourTimes;
-    std::vector<Timing> zipTimes;
     ProgressCount progress;
     // One unmeasured run of each: page cache, first touch of the libraries.
-    if (options.ours)
-        timeOurs(ours, folder, progress);
-    if (options.zip)
-        timeZip(theirs, folder, level);
+    timeOurs(ours, folder, progress);
+    for (const ZipRun& zip : zips)
+        timeZip(zip, folder);
     for (int rep = 0; rep < options.reps; ++rep) {
-        if (options.ours)
-            ourTimes.push_back(timeOurs(ours, folder, progress));
-        if (options.zip)
-            zipTimes.push_back(timeZip(theirs, folder, level));
+        ourTimes.push_back(timeOurs(ours, folder, progress));
+        for (ZipRun& zip : zips)
+            zip.timings.push_back(timeZip(zip, folder));
     }
 
     std::printf("\nrepetitions: %d, after one warm-up each\n", options.reps);
-    if (options.ours) {
-        printRow("zipFolder", ourTimes);
-        std::printf("  archive %.1f MB, deflate option %s, integrity %s\n", double(fs::file_size(ours)) / 1e6,
-                    deflateOption(ours), runQuietly({"unzip", "-tqq", ours.string()}) == 0 ? "OK" : "FAILED");
-        std::printf("  progress calls %llu (%.1f KB read per call), position changes %llu\n",
-                    static_cast<unsigned long long>(progress.calls),
-                    double(facts.bytes) / 1024.0 / double(std::max<std::uint64_t>(progress.calls, 1)),
-                    static_cast<unsigned long long>(progress.changes));
-    }
-    if (options.zip) {
-        char label[32];
-        std::snprintf(label, sizeof label, "zip -r -%d", level);
-        printRow(label, zipTimes);
-        std::printf("  archive %.1f MB, deflate option %s\n", double(fs::file_size(theirs)) / 1e6,
-                    deflateOption(theirs));
-    }
+    printRow("zipFolder", ourTimes);
+    for (const ZipRun& zip : zips)
+        printRow(zip.label, zip.timings);
 
-    const auto medianOf = [](const std::vector<Timing>& timings, double Timing::*field) {
-        std::vector<double> values;
-        for (const Timing& timing : timings)
-            values.push_back(timing.*field);
-        return bench::median(values);
-    };
-    std::printf("\nmedian wall: ");
-    if (options.ours)
-        std::printf("zipFolder %.0f ms (%.0f MB/s, cpu %.0f ms)  ", medianOf(ourTimes, &Timing::wallMs),
-                    double(facts.bytes) / 1e3 / medianOf(ourTimes, &Timing::wallMs),
-                    medianOf(ourTimes, &Timing::cpuMs));
-    if (options.zip)
-        std::printf("zip %.0f ms (%.0f MB/s, cpu %.0f ms)", medianOf(zipTimes, &Timing::wallMs),
-                    double(facts.bytes) / 1e3 / medianOf(zipTimes, &Timing::wallMs),
-                    medianOf(zipTimes, &Timing::cpuMs));
-    std::printf("\n");
-    if (options.ours && options.zip) {
-        const double ratio = medianOf(ourTimes, &Timing::wallMs) / medianOf(zipTimes, &Timing::wallMs);
-        std::printf("ratio zipFolder / zip: %.2f (target <= 1.00: %s)\n", ratio, ratio <= 1.0 ? "met" : "NOT met");
+    const double ourWall = medianOf(ourTimes, &Timing::wallMs);
+    const auto ourSize = double(fs::file_size(ours));
+    const double zip9Size = double(fs::file_size(zips[0].archive));
+    std::printf("\n%-28s %9s %9s %12s %9s %10s\n", "median", "wall ms", "cpu ms", "archive B", "x size", "ours/this");
+    std::printf("%-28s %9.0f %9.0f %12.0f %9.4f %10s\n", "zipFolder", ourWall, medianOf(ourTimes, &Timing::cpuMs),
+                ourSize, ourSize / zip9Size, "");
+    for (const ZipRun& zip : zips) {
+        const double wall = medianOf(zip.timings, &Timing::wallMs);
+        const double size = double(fs::file_size(zip.archive));
+        std::printf("%-28s %9.0f %9.0f %12.0f %9.4f %10.2f\n", zip.label.c_str(), wall,
+                    medianOf(zip.timings, &Timing::cpuMs), size, size / zip9Size, ourWall / wall);
     }
+    std::printf("(x size: against zip -r -9's archive)\n\n");
+
+    const double toZip9 = ourWall / medianOf(zips[0].timings, &Timing::wallMs);
+    const double toStoring = ourWall / medianOf(zips[2].timings, &Timing::wallMs);
+    const double sizeExcess = ourSize / zip9Size - 1;
+    std::printf("time / zip -r -9: %.2f (target <= 0.25: %s)\n", toZip9, toZip9 <= 0.25 ? "met" : "NOT met");
+    std::printf("time / zip -r -8 -n .jpg:.mp4: %.2f (target <= 1.2: %s)\n", toStoring,
+                toStoring <= 1.2 ? "met" : "NOT met");
+    std::printf("size over zip -r -9: %+.2f %% (target within 1 %%: %s)\n", sizeExcess * 100,
+                sizeExcess <= 0.01 ? "met" : "NOT met");
+    std::printf("progress calls %llu (%.1f KB read per call), position changes %llu\n",
+                static_cast<unsigned long long>(progress.calls),
+                double(facts.bytes) / 1024.0 / double(std::max<std::uint64_t>(progress.calls, 1)),
+                static_cast<unsigned long long>(progress.changes));
+    std::printf("unzip -t: %s\n", run({"unzip", "-tqq", ours.string()}) == 0 ? "OK" : "FAILED");
+    std::printf("read back: %s\n", checkRoundTrip(ours, folder, facts.files).c_str());
     return 0;
 }

@@ -1,16 +1,20 @@
 // Memory and speed of the archive upload: FazerUpload, as the match finish
 // runs it (on a background task, a QProgressBar fed from the main thread),
-// sends a 200 MB archive of random bytes to the local development service.
-// A sampler thread reads this process's VmRSS every 20 ms during the upload;
-// VmHWM is reset just before it, so it gives the exact peak.
+// sends an archive (200 MB of random bytes, or the one given) to the local
+// development service over TLS. A sampler thread reads this process's VmRSS
+// every 20 ms during the first upload; VmHWM is reset just before it, so it
+// gives the exact peak. Then the same archive goes up again, alternately by
+// FazerUpload and by `curl -F` with the same multipart form, and the medians
+// of their times are compared.
 //
-//   build/<dir>/bench/bench_upload [--mb N]
+//   build/<dir>/bench/bench_upload [--mb N | --archive FILE] [--reps N]
 //
 // Two baselines are taken: "cold", once QApplication, the service and the
 // progress bar are set up; and "warm", after one small upload, when TLS and the
 // network stack are loaded, as they are in the client after sign-in.
 //
-// Target: peak RSS during the upload no more than 30 MB above idle.
+// Targets: peak RSS during the upload no more than 30 MB above idle; time at
+// most 1.2x curl's.
 
 #include "bench_support.h"
 
@@ -20,6 +24,7 @@
 #include "dev_service.h"
 #include "match/upload.h"
 #include "qt/recording_interaction.h"
+#include "service/protocol.h"
 #include "service/service_settings.h"
 
 #include <QApplication>
@@ -32,13 +37,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -50,7 +63,31 @@ struct DigestDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// Writes `bytes` random bytes and returns their SHA-256 in hex, as the service records it.
+std::string hexOf(EVP_MD_CTX* digest) {
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest, hash, &length);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", hash[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The SHA-256 of a file in hex, as the service records it.
+std::string sha256Of(const fs::path& file) {
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
+    EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
+    std::ifstream stream(file, std::ios::binary);
+    std::vector<char> chunk(1024 * 1024);
+    while (stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || stream.gcount() > 0)
+        EVP_DigestUpdate(digest.get(), chunk.data(), static_cast<std::size_t>(stream.gcount()));
+    return hexOf(digest.get());
+}
+
+// Writes `bytes` random bytes and returns their SHA-256 in hex.
 std::string writeRandomFile(const fs::path& file, std::uint64_t bytes) {
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
     EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
@@ -67,16 +104,7 @@ std::string writeRandomFile(const fs::path& file, std::uint64_t bytes) {
     }
     if (!stream.flush())
         throw std::runtime_error("cannot write " + file.string());
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(digest.get(), hash, &length);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", hash[i]);
-        hex += pair;
-    }
-    return hex;
+    return hexOf(digest.get());
 }
 
 struct Sample {
@@ -121,7 +149,19 @@ struct UploadResult {
     bool accepted = false;
     QString code;
     double seconds = 0;
+    double cpuSeconds = 0; // this whole process: the caller, the network thread and the main thread
 };
+
+double cpuSecondsOf(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSecondsOf(usage);
+}
 
 // FazerUpload on a background task with a feed made on the main thread, as
 // the finish does; the main thread runs its event loop (and the bar) meanwhile.
@@ -130,6 +170,7 @@ UploadResult upload(const ServiceSettings& service, const UploadRequest& request
     auto feed = std::make_shared<ProgressBarFeed>(&bar);
     auto result = std::make_shared<UploadResult>();
     QEventLoop loop;
+    const double cpuBefore = processCpuSeconds();
     const auto start = Clock::now();
     runBackgroundTask(
         &context, interaction,
@@ -137,6 +178,7 @@ UploadResult upload(const ServiceSettings& service, const UploadRequest& request
         [&loop] { loop.quit(); });
     loop.exec();
     result->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result->cpuSeconds = processCpuSeconds() - cpuBefore;
     return *result;
 }
 
@@ -150,6 +192,39 @@ void settle() {
     }
 }
 
+// The same form FazerUpload sends (the archive as "file" under its own name,
+// then "usuario"), sent by curl to the same service; the time of the whole
+// run, from start to exit (wall and CPU), or nothing when the service did not accept it.
+struct CurlRun {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+std::optional<CurlRun> curlUpload(const std::string& url, const fs::path& caFile, const UploadRequest& upload) {
+    const std::string name = upload.fileName.toStdString();
+    std::vector<std::string> words = {
+        "curl", "--silent", "--show-error", "--cacert", caFile.string(), "--output", "curl-answer.txt",
+        // curl would otherwise ask for "100 Continue" and, unanswered, wait a second.
+        "--header", "Expect:", "--form", "file=@" + name + ";filename=" + name + ";type=application/octet-stream",
+        "--form-string", "usuario=" + upload.userNick, url};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const auto start = Clock::now();
+    if (posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0)
+        return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const CurlRun run{std::chrono::duration<double>(Clock::now() - start).count(), cpuSecondsOf(usage)};
+    const std::string text = readBytes("curl-answer.txt");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !protocol::isUploadAccepted(text))
+        return std::nullopt;
+    return run;
+}
+
 double mib(long kib) {
     return double(kib) / 1024.0;
 }
@@ -160,15 +235,22 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::uint64_t megabytes = 200;
+    std::optional<fs::path> given;
+    int reps = 3;
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--mb" && i + 1 < argc) {
+        const std::string_view name = argv[i];
+        if (name == "--mb" && i + 1 < argc) {
             megabytes = std::max(1, std::atoi(argv[++i]));
+        } else if (name == "--archive" && i + 1 < argc) {
+            given = fs::absolute(argv[++i]);
+        } else if (name == "--reps" && i + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: %s [--mb N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--mb N | --archive FILE] [--reps N]\n", argv[0]);
             return 2;
         }
     }
-    const std::uint64_t bytes = megabytes * 1000 * 1000;
+    const std::uint64_t bytes = given ? fs::file_size(*given) : megabytes * 1000 * 1000;
 
     QApplication app(argc, argv);
     // As in the client's start sequence: the main thread's queue for background work.
@@ -195,9 +277,15 @@ int main(int argc, char** argv) {
         QStringLiteral("BeNcHmArKa.zip"), QStringLiteral("_data/uploadData.php"), "DemoPlayer", "", 0, ""};
     writeRandomFile(warmUp.fileName.toStdString(), 64 * 1024);
     const auto written = Clock::now();
-    const std::string sha256 = writeRandomFile(archive.fileName.toStdString(), bytes);
-    std::printf("archive: %.1f MB of random bytes (written in %.1f s)\n", double(bytes) / 1e6,
-                std::chrono::duration<double>(Clock::now() - written).count());
+    std::string sha256;
+    if (given) {
+        fs::copy_file(*given, archive.fileName.toStdString());
+        sha256 = sha256Of(archive.fileName.toStdString());
+    } else {
+        sha256 = writeRandomFile(archive.fileName.toStdString(), bytes);
+    }
+    std::printf("archive: %.1f MB, %s (ready in %.1f s)\n", double(bytes) / 1e6,
+                given ? given->c_str() : "random bytes", std::chrono::duration<double>(Clock::now() - written).count());
 
     settle();
     const long coldRss = bench::statusKib("VmRSS");
@@ -267,5 +355,37 @@ int main(int argc, char** argv) {
                 verdict(top - warmRss));
     std::printf("service process VmRSS: idle %.1f MiB, warm %.1f MiB, peak %.1f MiB\n", mib(coldService),
                 mib(warmService), mib(servicePeak));
+
+    // Time against curl: same archive, same form, same service, alternately.
+    std::vector<double> ours;
+    std::vector<double> oursCpu;
+    std::vector<double> theirs;
+    std::vector<double> theirsCpu;
+    bool allAccepted = true;
+    for (int rep = 0; rep < reps && allAccepted; ++rep) {
+        const UploadResult again = upload(settings, archive, bar, interaction, app);
+        settle();
+        const std::optional<CurlRun> curl = curlUpload(service.url("_data/uploadData.php"), service.caFile(), archive);
+        allAccepted = again.accepted && curl.has_value();
+        ours.push_back(again.seconds);
+        oursCpu.push_back(again.cpuSeconds);
+        theirs.push_back(curl ? curl->seconds : 0);
+        theirsCpu.push_back(curl ? curl->cpuSeconds : 0);
+    }
+    std::printf("\ntime against curl -F (%d runs each, alternately; wall, cpu):\n", reps);
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        std::printf("  FazerUpload %6.2f s %6.2f s   curl %6.2f s %6.2f s\n", ours[i], oursCpu[i], theirs[i],
+                    theirsCpu[i]);
+    if (!allAccepted) {
+        std::printf("an upload was refused\n");
+        return 1;
+    }
+    const double ratio = bench::median(ours) / bench::median(theirs);
+    std::printf(
+        "median wall: FazerUpload %.2f s (%.1f MB/s), curl %.2f s (%.1f MB/s); ratio %.2f (target <= 1.2: %s)\n",
+        bench::median(ours), double(bytes) / 1e6 / bench::median(ours), bench::median(theirs),
+        double(bytes) / 1e6 / bench::median(theirs), ratio, ratio <= 1.2 ? "met" : "NOT met");
+    std::printf("median cpu: FazerUpload %.2f s, curl %.2f s; ratio %.2f\n", bench::median(oursCpu),
+                bench::median(theirsCpu), bench::median(oursCpu) / bench::median(theirsCpu));
     return result.accepted && stored ? 0 : 1;
 }

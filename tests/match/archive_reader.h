@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,11 @@ struct ArchiveContents {
     std::map<std::string, std::string> entries;
     // Every entry's modification time as the archive states it.
     std::map<std::string, std::time_t> modified;
+    // Every entry's size as stored.
+    std::map<std::string, std::uint64_t> compressedSizes;
+    // Bits 1 and 2 of every entry's general purpose flags, from the central
+    // directory: for deflate, 1 "maximum", 3 "super fast".
+    std::map<std::string, int> deflateOptions;
     bool allDeflated = true;
 };
 

@@ -35,7 +35,7 @@ double keptShare(std::string_view sample, DeflateParameters parameters) {
     z_stream stream{};
     start(stream, parameters);
     std::vector<unsigned char> output(deflateBound(&stream, static_cast<uLong>(sample.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sample.data()));
+    stream.next_in = reinterpret_cast<const Bytef*>(sample.data());
     stream.avail_in = static_cast<uInt>(sample.size());
     stream.next_out = output.data();
     stream.avail_out = static_cast<uInt>(output.size());
@@ -98,7 +98,7 @@ void EntryDeflater::feed(const unsigned char* input, std::size_t size, bool last
         m_literals->write(input, size, last, m_coded);
         return;
     }
-    m_stream->next_in = const_cast<Bytef*>(input);
+    m_stream->next_in = input;
     m_stream->avail_in = static_cast<uInt>(size);
 }
 

@@ -12,7 +12,7 @@ constexpr int kEndOfBlock = 256;
 constexpr std::size_t kLiteralCodes = 257; // the bytes and the end of block; no lengths
 constexpr std::size_t kDistanceCodes = 2;  // unused, but two one-bit codes keep old unzippers happy
 constexpr std::size_t kMaxStored = 65535;
-constexpr std::size_t kMaxBlock = 1024 * 1024;
+constexpr std::size_t kMaxBlock = std::size_t{1024} * 1024;
 constexpr std::array<int, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // Code lengths of a Huffman code for `frequencies` (0 for an unused symbol).
@@ -197,8 +197,8 @@ void LiteralDeflateWriter::writeBlock(const unsigned char* data, std::size_t siz
         ++partCounts[0][data[at]];
     std::vector<std::uint64_t> counts(kLiteralCodes, 0);
     for (std::size_t value = 0; value < 256; ++value)
-        counts[value] =
-            std::uint64_t{partCounts[0][value]} + partCounts[1][value] + partCounts[2][value] + partCounts[3][value];
+        counts[value] = static_cast<std::uint64_t>(partCounts[0][value]) + partCounts[1][value] + partCounts[2][value] +
+                        partCounts[3][value];
     counts[kEndOfBlock] = 1;
     std::vector<int> lengths = limitedLengths(counts, 15);
     const std::vector<std::uint32_t> codes = canonicalCodes(lengths);

@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kReadChunk = 128 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{128} * 1024;
 // Slices of the file the deflate effort is chosen from: spread over its body
 // and away from its ends, where a clip's or a picture's headers sit (small,
 // compressible, and no guide to the rest), and small enough to cost little.
-constexpr std::size_t kSampleSlice = 8 * 1024;
+constexpr std::size_t kSampleSlice = std::size_t{8} * 1024;
 constexpr int kSampleSlices = 4;
 
 std::string readSample(std::ifstream& stream, std::uint64_t size) {

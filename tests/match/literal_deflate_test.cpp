@@ -36,7 +36,7 @@ std::string inflated(const std::vector<unsigned char>& stream, std::size_t expec
     if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
         throw std::runtime_error("inflateInit2");
     std::string output(expectedSize + 1, '\0');
-    inflater.next_in = const_cast<Bytef*>(stream.data());
+    inflater.next_in = stream.data();
     inflater.avail_in = static_cast<uInt>(stream.size());
     inflater.next_out = reinterpret_cast<Bytef*>(output.data());
     inflater.avail_out = static_cast<uInt>(output.size());

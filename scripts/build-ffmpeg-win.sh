@@ -30,7 +30,7 @@ sudo=""
 # What configure is told, besides paths. The recipe's digest is kept beside the
 # result, so that a changed recipe rebuilds even when the versions stay.
 x264_args=(
-  --host=$TRIPLE --cross-prefix=$TRIPLE-
+  --host="$TRIPLE" --cross-prefix="$TRIPLE-"
   --enable-static --disable-cli --disable-opencl --enable-win32thread
   --disable-avs --disable-swscale --disable-lavf --disable-ffms --disable-gpac --disable-lsmash
   --bit-depth=8 --chroma-format=420
@@ -43,9 +43,10 @@ x264_args=(
 #   file                      reading back the .mp4 to move its index forward
 # --disable-autodetect keeps every external library and hardware API out;
 # it also drops threads, so Windows' own are asked for by name.
+# shellcheck disable=SC2054 # ffmpeg's lists are comma-separated
 ffmpeg_args=(
-  --target-os=mingw32 --arch=x86_64 --enable-cross-compile --cross-prefix=$TRIPLE-
-  --cc=$TRIPLE-gcc-posix --cxx=$TRIPLE-g++-posix
+  --target-os=mingw32 --arch=x86_64 --enable-cross-compile --cross-prefix="$TRIPLE-"
+  --cc="$TRIPLE-gcc-posix" --cxx="$TRIPLE-g++-posix"
   --pkg-config=pkg-config --pkg-config-flags=--static
   --enable-gpl --enable-static --disable-shared
   --disable-autodetect --enable-w32threads
@@ -81,7 +82,10 @@ if [ -z "$FFMPEG_DEB_VERSION" ] || [ -z "$X264_DEB_VERSION" ]; then
   FFMPEG_DEB_VERSION=$(srcver ffmpeg)
   X264_DEB_VERSION=$(srcver x264)
 fi
-[ -n "$FFMPEG_DEB_VERSION" ] && [ -n "$X264_DEB_VERSION" ] || { log "no source package of ffmpeg or x264"; exit 1; }
+if [ -z "$FFMPEG_DEB_VERSION" ] || [ -z "$X264_DEB_VERSION" ]; then
+  log "no source package of ffmpeg or x264"
+  exit 1
+fi
 # Without the epoch: 5.1.9-0+deb12u1, 0.164.3095+gitbaee400-3.
 ffmpeg_ver=${FFMPEG_DEB_VERSION#*:}
 x264_ver=${X264_DEB_VERSION#*:}
@@ -150,7 +154,7 @@ nice -n 10 make -C "$WORK/build-ffmpeg" -j"$JOBS" ffmpeg.exe >>"$WORK/ffmpeg.log
 # ---------------------------------------------------------------- checks
 exe=$WORK/build-ffmpeg/ffmpeg.exe
 # Anything but Windows' own DLLs would have to travel with the .exe.
-imports=$($TRIPLE-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+imports=$($TRIPLE-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
 foreign=$(grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|advapi32\.dll|shell32\.dll|ole32\.dll|psapi\.dll|bcrypt\.dll|msvcrt\.dll|api-ms-win-crt-[a-z0-9-]+\.dll' <<<"$imports" || true)
 [ -z "$foreign" ] || { log "ffmpeg.exe imports DLLs that Windows lacks: $foreign"; exit 1; }
 
@@ -166,8 +170,8 @@ cat >"$stage/SOURCES.txt" <<EOF
 ffmpeg.exe: FFmpeg ${ffmpeg_ver%%-*} with x264 ${x264_ver%%+*}, for 64-bit Windows, static.
 
 Both are free software under the GNU General Public License, version 2 or
-later (LICENSES/). This ffmpeg.exe was built, unchanged, from Debian's source
-packages of these exact versions:
+later (LICENSES/). This ffmpeg.exe was built, with no change of ours, from
+Debian's source packages of these exact versions (Debian's patches applied):
 
   ffmpeg $FFMPEG_DEB_VERSION
   x264   $X264_DEB_VERSION
@@ -183,5 +187,7 @@ echo "$recipe_digest" >"$stage/recipe"
 rm -rf "$OUT"
 mv "$stage" "$OUT"
 chmod 755 "$OUT"
+# The sources stay for a look; the build trees are of no use once the result is cached.
+rm -rf "$WORK/build-x264" "$WORK/build-ffmpeg" "$X264_PREFIX"
 log "done in $((SECONDS - start)) s: $OUT/ffmpeg.exe, $(stat -c %s "$OUT/ffmpeg.exe") bytes; imports: $(tr '\n' ' ' <<<"$imports")"
 echo "$OUT"

@@ -52,7 +52,7 @@ bash packaging/test-package.sh
 
 section "Windows layer (mingw-w64) under Wine"
 # The ffmpeg.exe the real-capture tests start: built from Debian's sources
-# once (about 8 minutes), then taken from the user's cache.
+# once (8 to 10 minutes on 2 shared cores), then taken from the user's cache.
 ffmpeg_win=$(bash scripts/build-ffmpeg-win.sh | tail -1)/ffmpeg.exe
 cmake --preset mingw -DVORN_FFMPEG_EXE="$ffmpeg_win"
 cmake --build --preset mingw -j "$jobs"

@@ -4,7 +4,8 @@
 # with AddressSanitizer + UndefinedBehaviorSanitizer, the
 # threaded code with ThreadSanitizer, the fuzz targets for a bounded time, the
 # Debian package installed and started, and the Windows layer (mingw-w64) under
-# Wine. Exits non-zero on the first failure.
+# Wine, with real screen captures through an ffmpeg.exe built from Debian's
+# sources. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,9 +51,15 @@ section "Debian package: build, install, start, remove"
 bash packaging/test-package.sh
 
 section "Windows layer (mingw-w64) under Wine"
-cmake --preset mingw
+# The ffmpeg.exe the real-capture tests start: built from Debian's sources
+# once (8 to 10 minutes on 2 shared cores), then taken from the user's cache.
+ffmpeg_win=$(bash scripts/build-ffmpeg-win.sh | tail -1)/ffmpeg.exe
+cmake --preset mingw -DVORN_FFMPEG_EXE="$ffmpeg_win"
 cmake --build --preset mingw -j "$jobs"
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
 trap wine_prefix_cleanup EXIT
 ctest --preset mingw
+
+section "Windows: real screenshots and clips through ffmpeg.exe, Wine on Xvfb"
+in_display bash -c 'source scripts/wine-prefix.sh x11 && trap wine_prefix_cleanup EXIT && ctest --preset mingw-display'

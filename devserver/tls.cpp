@@ -55,6 +55,8 @@ struct CertificateRequest {
     std::string commonName;
     long notBeforeOffset = -kDay; // a day back, so clocks a little behind still accept it
     long notAfterOffset = 0;
+    /// The names a server certificate is valid for.
+    const char* subjectAltNames = "IP:127.0.0.1,DNS:localhost";
 };
 
 /// Issues a certificate for `subjectKey`, signed by `issuerKey`; a null `issuer` makes it self-signed.
@@ -90,7 +92,7 @@ X509Ptr issue(const CertificateRequest& request, EVP_PKEY& subjectKey, X509* iss
         addExtension(*certificate, context, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(*certificate, context, NID_key_usage, "critical,digitalSignature");
         addExtension(*certificate, context, NID_ext_key_usage, "serverAuth");
-        addExtension(*certificate, context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        addExtension(*certificate, context, NID_subject_alt_name, request.subjectAltNames);
     }
     // The key identifier must exist before the authority key identifier of a self-signed certificate refers to it.
     addExtension(*certificate, context, NID_subject_key_identifier, "hash");
@@ -219,6 +221,13 @@ ServedIdentity prepareIdentity(const TlsPaths& paths, TlsMode mode, std::vector<
         server.certificate = issue(request, *server.key, authority.certificate.get(), *authority.key);
         server.issuer = std::move(authority.certificate);
         notes.push_back("serving a certificate that expired yesterday");
+        return server;
+    }
+    case TlsMode::OtherHost: {
+        CertificateRequest request{CertificateKind::Server, "vorn.invalid", -kDay, 825 * kDay, "DNS:vorn.invalid"};
+        server.certificate = issue(request, *server.key, authority.certificate.get(), *authority.key);
+        server.issuer = std::move(authority.certificate);
+        notes.push_back("serving a certificate for vorn.invalid, not for this host");
         return server;
     }
     case TlsMode::SelfSigned: {

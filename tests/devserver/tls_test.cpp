@@ -130,6 +130,10 @@ TEST(DevserverTls, EachModeIsAcceptedOrRefusedAsDesigned) {
         {"--self-signed",
          {{ClientKind::Verifying, false, httplib::Error::SSLServerVerification, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
           {ClientKind::NotVerifying, true, httplib::Error::Success, X509_V_OK}}},
+        // The chain is sound; only the name is not this host's.
+        {"--other-host-cert",
+         {{ClientKind::Verifying, false, httplib::Error::SSLServerVerification, X509_V_OK},
+          {ClientKind::NotVerifying, true, httplib::Error::Success, X509_V_OK}}},
     };
     for (const auto& mode : modes) {
         DevServiceOptions options;
@@ -181,7 +185,8 @@ TEST(DevserverTls, PresentsTheCaThatSignedItsCertificateAfterIt) {
         const char* option;
         bool caSent;
     };
-    for (const Case& c : {Case{"", true}, Case{"--expired-cert", true}, Case{"--self-signed", false}}) {
+    for (const Case& c : {Case{"", true}, Case{"--expired-cert", true}, Case{"--other-host-cert", true},
+                          Case{"--self-signed", false}}) {
         SCOPED_TRACE(std::string("mode '") + c.option + "'");
         DevServiceOptions options;
         if (*c.option != '\0') {

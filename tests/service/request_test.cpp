@@ -203,6 +203,7 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
         {"TLS 1.0 only", {"--tls-only-1.0"}, true},
         {"expired certificate", {"--expired-cert"}, true},
         {"self-signed certificate", {"--self-signed"}, true},
+        {"certificate for another host name", {"--other-host-cert"}, true},
     };
     for (const TlsCase& tls : cases) {
         SCOPED_TRACE(tls.name);

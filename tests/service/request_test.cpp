@@ -155,7 +155,7 @@ TEST_F(RequestAgainstService, TwoPostsInFlightEachCallBackWithTheirOwnOutcome) {
     QObject context;
     auto record = [&order](const char* tag) {
         return [&order, tag](const QString& text, const std::optional<RequestError>& error) {
-            order.push_back(QString::fromLatin1(tag) + ":" + (error ? QStringLiteral("error") : text.left(18)));
+            order.push_back(QString::fromLatin1(tag) + ":" + (error ? "error: " + error->message : text.left(18)));
         };
     };
     SendUrlFormPOSTAsync(fixture.settings, fixture.url("_data/checkPartida.php"),

@@ -155,7 +155,7 @@ TEST_F(RequestAgainstService, TwoPostsInFlightEachCallBackWithTheirOwnOutcome) {
     QObject context;
     auto record = [&order](const char* tag) {
         return [&order, tag](const QString& text, const std::optional<RequestError>& error) {
-            order.push_back(QString::fromLatin1(tag) + ":" + (error ? QStringLiteral("error") : text.left(18)));
+            order.push_back(QString::fromLatin1(tag) + ":" + (error ? "error: " + error->message : text.left(18)));
         };
     };
     SendUrlFormPOSTAsync(fixture.settings, fixture.url("_data/checkPartida.php"),
@@ -191,6 +191,13 @@ TEST(RequestWithoutService, CallbackIsDroppedWhenItsContextIsGone) {
 }
 
 // TLS: only a service whose certificate the client can verify, at TLS 1.2 or later, is accepted.
+// Schannel reports a refused protocol version as an internal error, with nothing to tell it apart.
+#ifdef _WIN32
+const QString kOldProtocolRefused = QStringLiteral("a negociação da conexão segura não foi concluída");
+#else
+const QString kOldProtocolRefused = QStringLiteral("o servidor não aceita TLS 1.2 ou mais recente");
+#endif
+
 struct TlsCase {
     const char* name;
     std::vector<std::string> serverOptions;
@@ -204,12 +211,14 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
          {},
          false,
          "o certificado do servidor não foi emitido por uma autoridade confiável"},
-        {"TLS 1.0 only", {"--tls-only-1.0"}, true, "o servidor não aceita TLS 1.2 ou mais recente"},
+        {"TLS 1.0 only", {"--tls-only-1.0"}, true, kOldProtocolRefused},
         {"expired certificate", {"--expired-cert"}, true, "o certificado do servidor expirou"},
         {"self-signed certificate",
          {"--self-signed"},
          true,
          "o certificado do servidor é autoassinado e não é confiável"},
+        {"certificate for another host name", {"--other-host-cert"}, true,
+         "o certificado do servidor não pertence a este endereço"},
     };
     for (const TlsCase& tls : cases) {
         SCOPED_TRACE(tls.name);

@@ -108,8 +108,10 @@ HttpOutcome HttpExchange::run(const std::function<QNetworkReply*(QNetworkAccessM
                          [&progress](qint64 sent, qint64 total) { progress(total, sent); });
     }
     TransportEnd end;
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-                     [&end](const QList<QSslError>& errors) { end.sslErrors = errors; });
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(), [&](const QList<QSslError>& errors) {
+        end.sslErrors = errors;
+        end.peerSelfSigned = reply->sslConfiguration().peerCertificate().isSelfSigned();
+    });
     // Qt's HTTP layer sends a request again, up to three times and POSTs included, when its
     // connection ends before the answer. Each request goes on the wire once: it starts on a
     // connection of its own, so a second secure connection for it, or one after it was sent,

@@ -3,18 +3,22 @@
 namespace {
 
 // Why a certificate was refused, for the first problem the handshake met that we can name.
-QString certificateProblem(const QList<QSslError>& errors) {
+// TLS libraries name a lone self-signed certificate differently (schannel calls it untrusted),
+// so that one is told from the certificate itself.
+QString certificateProblem(const QList<QSslError>& errors, bool peerSelfSigned) {
     for (const QSslError& error : errors) {
         switch (error.error()) {
         case QSslError::SelfSignedCertificate:
-        case QSslError::SelfSignedCertificateInChain:
             return QStringLiteral("o certificado do servidor é autoassinado e não é confiável");
         case QSslError::UnableToGetIssuerCertificate:
         case QSslError::UnableToGetLocalIssuerCertificate:
         case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificateInChain:
         case QSslError::CertificateUntrusted:
         case QSslError::CertificateRejected:
         case QSslError::InvalidCaCertificate:
+            if (peerSelfSigned)
+                return QStringLiteral("o certificado do servidor é autoassinado e não é confiável");
             return QStringLiteral("o certificado do servidor não foi emitido por uma autoridade confiável");
         case QSslError::CertificateExpired:
             return QStringLiteral("o certificado do servidor expirou");
@@ -32,7 +36,7 @@ QString certificateProblem(const QList<QSslError>& errors) {
 }
 
 QString handshakeProblem(const TransportEnd& end) {
-    QString certificate = certificateProblem(end.sslErrors);
+    QString certificate = certificateProblem(end.sslErrors, end.peerSelfSigned);
     if (!certificate.isEmpty())
         return certificate;
     // The TLS library words a refused protocol version in several ways; none of them is a certificate error.

@@ -19,6 +19,12 @@ TransportEnd handshake(QList<QSslError::SslError> errors, QString detail = QStri
     return ended(QNetworkReply::SslHandshakeFailedError, sslErrors, std::move(detail));
 }
 
+TransportEnd selfSigned(QList<QSslError::SslError> errors) {
+    TransportEnd end = handshake(std::move(errors));
+    end.peerSelfSigned = true;
+    return end;
+}
+
 // Every failure the player can meet reads in Portuguese with the host named; the transport's
 // English never reaches the player.
 TEST(TransportFailure, EachEndIsToldInPortugueseWithTheHost) {
@@ -43,7 +49,13 @@ TEST(TransportFailure, EachEndIsToldInPortugueseWithTheHost) {
          secure + "o certificado do servidor não foi emitido por uma autoridade confiável"},
         {handshake({QSslError::SelfSignedCertificate}),
          secure + "o certificado do servidor é autoassinado e não é confiável"},
+        // A chain that ends in a root nobody trusts: the server's own certificate is signed by that root.
         {handshake({QSslError::SelfSignedCertificateInChain}),
+         secure + "o certificado do servidor não foi emitido por uma autoridade confiável"},
+        // A certificate signed by itself, as OpenSSL and as schannel name it.
+        {selfSigned({QSslError::SelfSignedCertificateInChain}),
+         secure + "o certificado do servidor é autoassinado e não é confiável"},
+        {selfSigned({QSslError::CertificateUntrusted}),
          secure + "o certificado do servidor é autoassinado e não é confiável"},
         {handshake({QSslError::CertificateExpired}), secure + "o certificado do servidor expirou"},
         {handshake({QSslError::CertificateNotYetValid}), secure + "o certificado do servidor ainda não é válido"},

@@ -178,7 +178,9 @@ Authority loadOrCreateAuthority(const TlsPaths& paths, std::vector<std::string>&
 }
 
 ServedIdentity loadOrCreateServer(const TlsPaths& paths, const Authority& authority, std::vector<std::string>& notes) {
-    ServedIdentity server{loadCertificate(paths.serverCertificate()), loadKey(paths.serverKey())};
+    X509_up_ref(authority.certificate.get());
+    ServedIdentity server{loadCertificate(paths.serverCertificate()), loadKey(paths.serverKey()),
+                          X509Ptr(authority.certificate.get())};
     if (server.certificate && server.key && matches(*server.certificate, *server.key) &&
         stillValid(*server.certificate) && X509_verify(server.certificate.get(), authority.key.get()) == 1) {
         notes.push_back("reusing the server certificate in " + paths.serverCertificate().string());
@@ -221,6 +223,7 @@ ServedIdentity prepareIdentity(const TlsPaths& paths, TlsMode mode, std::vector<
     case TlsMode::SelfSigned: {
         CertificateRequest request{CertificateKind::Server, "localhost", -kDay, 825 * kDay};
         server.certificate = issue(request, *server.key, nullptr, *server.key);
+        server.issuer.reset();
         notes.push_back("serving a self-signed certificate that the local CA did not sign");
         return server;
     }
@@ -242,7 +245,8 @@ bool configureServerContext(SSL_CTX& context, const ServedIdentity& identity, Tl
         return false;
     }
     return SSL_CTX_use_certificate(&context, identity.certificate.get()) == 1 &&
-           SSL_CTX_use_PrivateKey(&context, identity.key.get()) == 1 && SSL_CTX_check_private_key(&context) == 1;
+           SSL_CTX_use_PrivateKey(&context, identity.key.get()) == 1 && SSL_CTX_check_private_key(&context) == 1 &&
+           (!identity.issuer || SSL_CTX_add1_chain_cert(&context, identity.issuer.get()) == 1);
 }
 
 } // namespace vorn::devserver

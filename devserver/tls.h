@@ -15,10 +15,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// The certificate and key the server presents.
+/// The certificate and key the server presents, and the CA that signed the certificate, sent with it as its chain
+/// (Windows' schannel checks a private CA only when the server sends it). No CA for a self-signed certificate.
 struct ServedIdentity {
     X509Ptr certificate;
     EvpPkeyPtr key;
+    X509Ptr issuer;
 };
 
 /// File names inside the data folder's "tls" folder.

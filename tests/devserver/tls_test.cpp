@@ -116,8 +116,9 @@ TEST(DevserverTls, EachModeIsAcceptedOrRefusedAsDesigned) {
          {{ClientKind::Verifying, true, httplib::Error::Success, X509_V_OK},
           {ClientKind::VerifyingTls10Only, false, httplib::Error::SSLConnection, X509_V_OK},
           {ClientKind::VerifyingTls11Only, false, httplib::Error::SSLConnection, X509_V_OK},
+          // The CA travels in the chain, so a client without it meets that CA, not a missing issuer.
           {ClientKind::VerifyingWithSystemCas, false, httplib::Error::SSLServerVerification,
-           X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY}}},
+           X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN}}},
         // Weak but working: a TLS 1.0 client gets through, so a refusal by a modern client is about the protocol.
         {"--tls-only-1.0",
          {{ClientKind::Verifying, false, httplib::Error::SSLConnection, X509_V_OK},

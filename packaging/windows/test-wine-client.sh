@@ -14,9 +14,13 @@
 # a folder of its own and runs in another working directory, as from a shortcut,
 # so that a file written beside the wrong one is seen.
 #
+#   packaging/windows/test-wine-client.sh --prepare FOLDER --devserver SERVICE
 #   packaging/windows/test-wine-client.sh --exe EXE --stand-in STAND_IN --devserver SERVICE \
 #       --ca-dir DIR --port PORT --artefacts DIR
 #
+#   --prepare  before the .exe is built: the service makes its CA in FOLDER/tls (or keeps the one there)
+#              and FOLDER/port gets a free port (or keeps its own); build the .exe for those, then run
+#              the test with --ca-dir FOLDER/tls --port "$(cat FOLDER/port)"
 #   EXE        vorn-anticheat.exe, configured with VORN_SERVICE_BASE_URL=https://127.0.0.1:PORT/
 #              and VORN_SERVICE_CA_FILE=DIR/ca.pem
 #   STAND_IN   ffmpeg_stand_in.exe (tests/probes/stand_in, built by the mingw preset), copied as ffmpeg.exe
@@ -47,9 +51,10 @@ usage() {
   exit 2
 }
 
-exe="" stand_in="" devserver="" ca_dir="" port="" artefacts=""
+exe="" stand_in="" devserver="" ca_dir="" port="" artefacts="" prepare=""
 while (($#)); do
   case $1 in
+    --prepare) prepare=${2-} ;;
     --exe) exe=${2-} ;;
     --stand-in) stand_in=${2-} ;;
     --devserver) devserver=${2-} ;;
@@ -60,6 +65,24 @@ while (($#)); do
   esac
   shift 2 || usage
 done
+if [[ -n $prepare && -n $devserver ]]; then
+  # A first start of the service makes its CA; the port it picked (--port 0) is free once it has stopped.
+  mkdir -p "$prepare"
+  "$devserver" --port 0 --data "$prepare" >"$prepare/first-start.log" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 100; i++)); do
+    grep -q '^listening on ' "$prepare/first-start.log" && break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  picked=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\)/$|\1|p' "$prepare/first-start.log")
+  [[ -n $picked && -f $prepare/tls/ca.pem ]] ||
+    { cat "$prepare/first-start.log" >&2; echo "test-wine-client: FAILED: the service did not start" >&2; exit 1; }
+  [[ -s $prepare/port ]] || echo "$picked" >"$prepare/port"
+  say "CA $prepare/tls/ca.pem, port $(cat "$prepare/port")"
+  exit 0
+fi
 [[ -n $exe && -n $stand_in && -n $devserver && -n $ca_dir && -n $port && -n $artefacts ]] || usage
 [[ $port =~ ^[0-9]+$ ]] || usage
 started=$SECONDS
@@ -379,9 +402,9 @@ expected_shot="\"ffmpeg.exe\" -f gdigrab -framerate 1 -i desktop -frames:v 1 -q:
 expected_clip="ffmpeg.exe -f gdigrab -framerate 30 -t 8 -i desktop -c:v libx264 -preset ultrafast -tune zerolatency"
 expected_clip+=" -crf 28 -pix_fmt yuv420p -movflags +faststart -threads 1 -g 8 -vsync passthrough $session\\$clip_file"
 [[ $(sed -n 1p "$calls") == "$expected_shot" ]] ||
-  fail "the screenshot's command line is not the Windows one:"$'\n'"  got      $(sed -n 1p "$calls")"$'\n'"  expected $expected_shot"
+  fail "the screenshot's command line is not the Windows one:"$'\n'"  got      [$(sed -n 1p "$calls")]"$'\n'"  expected [$expected_shot]"
 [[ $(sed -n 2p "$calls") == "$expected_clip" ]] ||
-  fail "the clip's command line is not the Windows one:"$'\n'"  got      $(sed -n 2p "$calls")"$'\n'"  expected $expected_clip"
+  fail "the clip's command line is not the Windows one:"$'\n'"  got      [$(sed -n 2p "$calls")]"$'\n'"  expected [$expected_clip]"
 
 say "checking what is left on disk"
 left=$(cd "$play" && find . -mindepth 1 -not -path './logs/*' -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')

@@ -344,6 +344,9 @@ for ((t = 0; t < first_run_wait; t++)); do
 done
 evidence_written || fail "no complete evidence run within $first_run_wait s of the start"
 say "evidence run in session folder $session after $((SECONDS - run_started)) s"
+# Match start makes it hidden (SetFileAttributesW, 18); attrib prints the flags before the path.
+attributes=$(cd "$play" && wine cmd /c attrib "$session" 2>/dev/null | tr -d '\r')
+[[ ${attributes%%Z:*} == *H* ]] || fail "the session folder is not hidden: $attributes"
 
 say "finishing the match"
 click "${finish_at[@]}"
@@ -352,7 +355,9 @@ answer_box "Confirm" data-sent
 saved_log=$(cd "$play/logs" && ls)
 notepad_open() { [[ -n $(windows_titled "$saved_log - Notepad") ]]; }
 wait_until "$answer_wait" notepad_open || fail "Notepad did not open the saved log $saved_log (ShellExecuteW)"
-shot "$main" finished.png
+notepad=$(windows_titled "$saved_log - Notepad" | tail -n 1)
+sleep 1 # its first paint
+shot "$notepad" notepad.png
 
 # ---- the service's record
 uploads=$(control uploads)
@@ -415,8 +420,8 @@ compgen -G "$play/logs/LOG-[0-9][0-9]-[0-9][0-9]-[0-9][0-9]_[A-Za-z][A-Za-z][A-Z
 left=$(cd "$exe_dir" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
 [[ $left == "$exe_name vorn-anticheat.ini " ]] || fail "beside the .exe there should be only the INI: $left"
 
-notepad=$(windows_titled "$saved_log - Notepad" | tail -n 1)
 xdotool windowfocus --sync "$notepad" key alt+F4
 wait_until "$stop_wait" window_gone "$notepad" || fail "Notepad did not close after Alt+F4"
+shot "$main" finished.png
 close_client
 say "passed in $((SECONDS - started)) s"

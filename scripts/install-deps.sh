@@ -9,9 +9,9 @@ packages=(
   # libraries
   qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
   # tests
-  libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip
-  # Windows layer
-  g++-mingw-w64-x86-64-posix wine wine64
+  libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip curl jq
+  # Windows layer; fonts-wine gives Wine the Tahoma its dialogs ask for
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
   # analysis: fuzzers and sanitizers (clang), linters, memcheck
   clang libclang-rt-14-dev clang-tidy clang-format cppcheck valgrind
 )

@@ -175,22 +175,13 @@ DISPLAY=":$(head -n 1 "$run/display")"
 export DISPLAY
 
 say "starting the development service on $base/"
-"$devserver" --port "$port" --data "$service_data" --test-control >"$run/service.log" 2>&1 &
+# The service runs on Linux; --games-drive names each game's configuration folder as Windows sees it under
+# Wine (drive Z: is /), as a service for Windows players would: the shell's copy (SHFileOperationW) takes no other.
+"$devserver" --port "$port" --data "$service_data" --test-control --games-drive Z >"$run/service.log" 2>&1 &
 service_pid=$!
 wait_until 10 grep -q '^listening on ' "$run/service.log" || fail "the development service did not start"
 service() { curl -sS --fail --max-time "$answer_wait" --cacert "$service_data/tls/ca.pem" "$@"; }
 control() { service "$base/_control/$1"; }
-
-# The service runs on Linux and names each game's configuration folder with a Linux path; a service for Windows
-# players names a Windows one, and the shell's copy (SHFileOperationW) takes backslashes only. So both sign-ins
-# get the service's own answer with each folder as Windows sees it under Wine (drive Z: is /), handed out
-# through the test control's replaced-answer fault.
-answer=$(service --data 'email=demo%40vorn.local&senha=demo1234&vorn=vorn' "$base/_data/login.php") ||
-  fail "the service did not answer a sign-in"
-answer=$(jq -c '.lista_jogos |= map(.pasta_cfg |= (@base64d | "Z:" + gsub("/"; "\\") | @base64))' <<<"$answer")
-jq -n --arg body "$answer" '{path: "/_data/login.php", kind: "body", count: 2, body: $body}' |
-  service -H 'Content-Type: application/json' --data-binary @- "$base/_control/faults" >/dev/null ||
-  fail "the test control did not take the sign-in answer"
 
 say "making a Wine prefix (x11 driver on $DISPLAY)"
 # shellcheck source=scripts/wine-prefix.sh

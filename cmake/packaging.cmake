@@ -64,7 +64,10 @@ if(WIN32)
   if(MSVC)
     list(APPEND _vorn_deploy_options --no-compiler-runtime)
   endif()
-  if(VORN_WINDEPLOYQT AND CMAKE_HOST_WIN32)
+  get_target_property(_vorn_qt_type Qt6::Core TYPE)
+  if(_vorn_qt_type STREQUAL "STATIC_LIBRARY")
+    # A static Qt (scripts/win-deps.sh) is inside the executable: nothing to deploy.
+  elseif(VORN_WINDEPLOYQT AND CMAKE_HOST_WIN32)
     add_custom_command(TARGET vorn-anticheat POST_BUILD
       COMMAND "${VORN_WINDEPLOYQT}" ${_vorn_deploy_options} "$<TARGET_FILE:vorn-anticheat>"
       COMMENT "Copying Qt's DLLs beside vorn-anticheat.exe"

@@ -56,6 +56,9 @@ int run(const Options& options) {
     Seed seed;
     try {
         seed = loadSeed(options.seedFile);
+        if (options.gamesDrive) {
+            nameFoldersOnDrive(seed, *options.gamesDrive);
+        }
     } catch (const SeedError& e) {
         std::cerr << "vorn-devserver: seed: " << e.what() << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -93,6 +94,12 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
                 return "--max-upload-bytes needs a positive number";
             }
             options.maxUploadBytes = *bytes;
+        } else if (name == "--games-drive") {
+            const auto value = takeValue();
+            if (!value || value->size() != 1 || !std::isalpha(static_cast<unsigned char>((*value)[0]))) {
+                return "--games-drive needs a drive letter";
+            }
+            options.gamesDrive = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
         } else if (name == "--test-control") {
             error = flag(options.testControl);
         } else if (name == "--tls-only-1.0") {
@@ -101,6 +108,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             error = tls(TlsMode::ExpiredCertificate);
         } else if (name == "--self-signed") {
             error = tls(TlsMode::SelfSigned);
+        } else if (name == "--other-host-cert") {
+            error = tls(TlsMode::OtherHost);
         } else if (name == "--help" || name == "-h") {
             error = flag(options.help);
         } else {
@@ -111,15 +120,15 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         }
     }
     if (tlsModes > 1) {
-        return "--tls-only-1.0, --expired-cert and --self-signed exclude each other";
+        return "--tls-only-1.0, --expired-cert, --self-signed and --other-host-cert exclude each other";
     }
     return options;
 }
 
 std::string usageText(const Options& defaults) {
     return "usage: vorn-devserver [--host 127.0.0.1] [--port 8443] [--data DIR] [--seed FILE] [--www DIR]\n"
-           "                      [--test-control] [--max-upload-bytes N]\n"
-           "                      [--tls-only-1.0 | --expired-cert | --self-signed]\n"
+           "                      [--test-control] [--max-upload-bytes N] [--games-drive LETTER]\n"
+           "                      [--tls-only-1.0 | --expired-cert | --self-signed | --other-host-cert]\n"
            "\n"
            "  --host ADDR            address to listen on (default " +
            defaults.host +
@@ -140,9 +149,12 @@ std::string usageText(const Options& defaults) {
            "  --max-upload-bytes N   largest archive accepted (default " +
            std::to_string(defaults.maxUploadBytes) +
            ")\n"
+           "  --games-drive LETTER   send the games' folders as Windows paths on that drive (Z for a\n"
+           "                         client under Wine on this machine)\n"
            "  --tls-only-1.0         offer TLS 1.0 only (a deliberately weak server)\n"
            "  --expired-cert         serve a certificate, signed by the local CA, that has expired\n"
            "  --self-signed          serve a self-signed certificate not signed by the local CA\n"
+           "  --other-host-cert      serve a certificate, signed by the local CA, for vorn.invalid only\n"
            "\n"
            "The first line on stdout is \"listening on https://HOST:PORT/\"; then one line per request.\n";
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,7 @@ enum class TlsMode {
     Tls10Only,          ///< TLS 1.0 and nothing else, security level 0
     ExpiredCertificate, ///< signed by the local CA, validity ended in the past
     SelfSigned,         ///< self-signed, not signed by the local CA
+    OtherHost,          ///< signed by the local CA for another host name (vorn.invalid) only
 };
 
 struct Options {
@@ -25,6 +27,8 @@ struct Options {
     bool testControl = false;
     TlsMode tlsMode = TlsMode::Normal;
     std::uint64_t maxUploadBytes = std::uint64_t{512} * 1024 * 1024;
+    /// When set, the games' folders go to the client as Windows paths on this drive: Wine shows "/" as Z:.
+    std::optional<char> gamesDrive;
     bool help = false;
 };
 

@@ -220,6 +220,14 @@ const Match* Seed::matchById(std::int32_t id) const {
     return nullptr;
 }
 
+void nameFoldersOnDrive(Seed& seed, char drive) {
+    for (Game& game : seed.games) {
+        std::string windowsPath = std::string(1, drive) + ":" + game.folder.string();
+        std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+        game.folder = windowsPath;
+    }
+}
+
 Seed parseSeed(std::string_view json, const std::filesystem::path& baseDir) {
     rapidjson::Document document;
     document.Parse(json.data(), json.size());

@@ -66,5 +66,7 @@ struct Seed {
 Seed loadSeed(const std::filesystem::path& file);
 /// `baseDir` is where relative game folders are resolved.
 Seed parseSeed(std::string_view json, const std::filesystem::path& baseDir);
+/// Names every game's folder as Windows sees this machine's "/" on `drive`: "/a/b" becomes "Z:\a\b".
+void nameFoldersOnDrive(Seed& seed, char drive);
 
 } // namespace vorn::devserver

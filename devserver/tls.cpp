@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <sys/stat.h>
+#include <utility>
 
 namespace vorn::devserver {
 
@@ -54,6 +55,8 @@ struct CertificateRequest {
     std::string commonName;
     long notBeforeOffset = -kDay; // a day back, so clocks a little behind still accept it
     long notAfterOffset = 0;
+    /// The names a server certificate is valid for.
+    const char* subjectAltNames = "IP:127.0.0.1,DNS:localhost";
 };
 
 /// Issues a certificate for `subjectKey`, signed by `issuerKey`; a null `issuer` makes it self-signed.
@@ -89,7 +92,7 @@ X509Ptr issue(const CertificateRequest& request, EVP_PKEY& subjectKey, X509* iss
         addExtension(*certificate, context, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(*certificate, context, NID_key_usage, "critical,digitalSignature");
         addExtension(*certificate, context, NID_ext_key_usage, "serverAuth");
-        addExtension(*certificate, context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        addExtension(*certificate, context, NID_subject_alt_name, request.subjectAltNames);
     }
     // The key identifier must exist before the authority key identifier of a self-signed certificate refers to it.
     addExtension(*certificate, context, NID_subject_key_identifier, "hash");
@@ -178,7 +181,7 @@ Authority loadOrCreateAuthority(const TlsPaths& paths, std::vector<std::string>&
 }
 
 ServedIdentity loadOrCreateServer(const TlsPaths& paths, const Authority& authority, std::vector<std::string>& notes) {
-    ServedIdentity server{loadCertificate(paths.serverCertificate()), loadKey(paths.serverKey())};
+    ServedIdentity server{loadCertificate(paths.serverCertificate()), loadKey(paths.serverKey()), nullptr};
     if (server.certificate && server.key && matches(*server.certificate, *server.key) &&
         stillValid(*server.certificate) && X509_verify(server.certificate.get(), authority.key.get()) == 1) {
         notes.push_back("reusing the server certificate in " + paths.serverCertificate().string());
@@ -204,18 +207,27 @@ ServedIdentity prepareIdentity(const TlsPaths& paths, TlsMode mode, std::vector<
     }
     ::chmod(paths.dir.c_str(), 0700);
 
-    const auto authority = loadOrCreateAuthority(paths, notes);
+    auto authority = loadOrCreateAuthority(paths, notes);
     auto server = loadOrCreateServer(paths, authority, notes);
 
     switch (mode) {
     case TlsMode::Normal:
     case TlsMode::Tls10Only:
+        server.issuer = std::move(authority.certificate);
         return server;
     case TlsMode::ExpiredCertificate: {
         // Made afresh at every start and never stored: only the normal certificate belongs on disk.
         CertificateRequest request{CertificateKind::Server, "localhost", -30 * kDay, -kDay};
         server.certificate = issue(request, *server.key, authority.certificate.get(), *authority.key);
+        server.issuer = std::move(authority.certificate);
         notes.push_back("serving a certificate that expired yesterday");
+        return server;
+    }
+    case TlsMode::OtherHost: {
+        CertificateRequest request{CertificateKind::Server, "vorn.invalid", -kDay, 825 * kDay, "DNS:vorn.invalid"};
+        server.certificate = issue(request, *server.key, authority.certificate.get(), *authority.key);
+        server.issuer = std::move(authority.certificate);
+        notes.push_back("serving a certificate for vorn.invalid, not for this host");
         return server;
     }
     case TlsMode::SelfSigned: {
@@ -242,7 +254,8 @@ bool configureServerContext(SSL_CTX& context, const ServedIdentity& identity, Tl
         return false;
     }
     return SSL_CTX_use_certificate(&context, identity.certificate.get()) == 1 &&
-           SSL_CTX_use_PrivateKey(&context, identity.key.get()) == 1 && SSL_CTX_check_private_key(&context) == 1;
+           SSL_CTX_use_PrivateKey(&context, identity.key.get()) == 1 && SSL_CTX_check_private_key(&context) == 1 &&
+           (!identity.issuer || SSL_CTX_add1_chain_cert(&context, identity.issuer.get()) == 1);
 }
 
 } // namespace vorn::devserver

@@ -19,6 +19,9 @@ public:
 struct ServedIdentity {
     X509Ptr certificate;
     EvpPkeyPtr key;
+    /// The CA that signed `certificate`, sent after it in the handshake (null for a self-signed one): Windows'
+    /// schannel trusts an extra CA of the client only when the server presents it.
+    X509Ptr issuer;
 };
 
 /// File names inside the data folder's "tls" folder.

@@ -3,8 +3,9 @@
 # suite: natively, clang-tidy and cppcheck, a full flow under Valgrind,
 # with AddressSanitizer + UndefinedBehaviorSanitizer, the
 # threaded code with ThreadSanitizer, the fuzz targets for a bounded time, the
-# Debian package installed and started, and the Windows layer (mingw-w64) under
-# Wine. Exits non-zero on the first failure.
+# Debian package installed and started, the Windows layer (mingw-w64) under
+# Wine, and the Windows client built with a static Qt and its widget and flow
+# tests run under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,3 +57,13 @@ cmake --build --preset mingw -j "$jobs"
 source scripts/wine-prefix.sh
 trap wine_prefix_cleanup EXIT
 ctest --preset mingw
+
+section "Windows client (mingw-w64, static Qt) under Wine and Xvfb"
+# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
+VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
+export VORN_WIN_DEPS
+cmake --preset windows-release
+cmake --build --preset windows-release -j "$jobs"
+bash scripts/check-windows-exe.sh build/windows-release/src/vorn-anticheat.exe
+# The tests' services run natively, through the broker the dev build above made.
+bash scripts/wine-tests.sh

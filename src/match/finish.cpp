@@ -85,8 +85,9 @@ void TFPrincipal::zipSession(const PendingFinish& finish) {
                     return; // nothing new to show
                 shown = position;
                 postToMainThread([window, position] {
-                    if (window)
-                        window->EventoOnProgress(position);
+                    // The call goes through the very pointer that was tested.
+                    if (TFPrincipal* target = window.data())
+                        target->EventoOnProgress(position);
                 });
             });
             *built = true;

@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -194,6 +196,9 @@ TEST_F(MainWindowFixture, LogsFolderIsCreatedInTheWorkingDirectory) {
 }
 
 TEST(MainWindowStart, UnwritableWorkingDirectoryIsReportedAndTheWindowStillOpens) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an unwritable folder needs Windows ACLs, which Wine does not enforce";
+#else
     TempDir dir;
     // Root writes anywhere, so as root the working directory is one no one may write to.
     const fs::path folder = geteuid() == 0 ? fs::path("/proc") : dir.path();
@@ -213,6 +218,7 @@ TEST(MainWindowStart, UnwritableWorkingDirectoryIsReportedAndTheWindowStillOpens
     EXPECT_EQ(window.sessionLog().entries()[0].rfind("[Programa iniciado:] [", 0), 0u);
     window.show();
     EXPECT_TRUE(window.isVisible());
+#endif
 }
 
 } // namespace

@@ -30,9 +30,10 @@ TEST(DevserverOptions, DefaultsListenOnLoopback) {
 }
 
 TEST(DevserverOptions, ReadsEveryOption) {
-    const auto parsed = parseOptions({"--host", "localhost", "--port=0", "--data", "/tmp/d", "--seed", "s.json",
-                                      "--www", "w", "--test-control", "--max-upload-bytes", "1024", "--expired-cert"},
-                                     defaults());
+    const auto parsed =
+        parseOptions({"--host", "localhost", "--port=0", "--data", "/tmp/d", "--seed", "s.json", "--www", "w",
+                      "--test-control", "--max-upload-bytes", "1024", "--expired-cert", "--games-drive", "z"},
+                     defaults());
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "localhost");
@@ -43,6 +44,7 @@ TEST(DevserverOptions, ReadsEveryOption) {
     EXPECT_TRUE(options.testControl);
     EXPECT_EQ(options.maxUploadBytes, 1024U);
     EXPECT_EQ(options.tlsMode, TlsMode::ExpiredCertificate);
+    EXPECT_EQ(options.gamesDrive, 'Z');
 }
 
 TEST(DevserverOptions, TlsModes) {
@@ -50,6 +52,7 @@ TEST(DevserverOptions, TlsModes) {
         {"--tls-only-1.0", TlsMode::Tls10Only},
         {"--expired-cert", TlsMode::ExpiredCertificate},
         {"--self-signed", TlsMode::SelfSigned},
+        {"--other-host-cert", TlsMode::OtherHost},
     };
     for (const auto& [flag, mode] : cases) {
         const auto parsed = parseOptions({flag}, defaults());
@@ -73,6 +76,10 @@ TEST(DevserverOptions, RefusesMistakes) {
         {"--test-control=1"},
         {"--self-signed", "--expired-cert"},
         {"--tls-only-1.0", "--self-signed"},
+        {"--other-host-cert", "--expired-cert"},
+        {"--games-drive"},
+        {"--games-drive", "ZZ"},
+        {"--games-drive", "1"},
         {"--verbose"},
         {"8443"},
     };

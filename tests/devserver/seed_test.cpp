@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -33,6 +34,16 @@ protected:
 
     fs::path m_dir;
 };
+
+TEST_F(DevserverSeedTest, NamesGameFoldersOnAWindowsDriveForAClientUnderWine) {
+    auto seed = parseSeed(minimalSeed(kAccount, kGame, kMatch), m_dir);
+    const std::string native = seed.games[0].folder.string();
+    nameFoldersOnDrive(seed, 'Z');
+    std::string expected = "Z:" + native;
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(seed.games[0].folder.string(), expected);
+    EXPECT_EQ(expected.find('/'), std::string::npos);
+}
 
 TEST_F(DevserverSeedTest, ResolvesGameFoldersAgainstTheBaseFolder) {
     const auto seed = parseSeed(minimalSeed(kAccount, kGame, kMatch), m_dir);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -116,8 +117,9 @@ TEST(DevserverTls, EachModeIsAcceptedOrRefusedAsDesigned) {
          {{ClientKind::Verifying, true, httplib::Error::Success, X509_V_OK},
           {ClientKind::VerifyingTls10Only, false, httplib::Error::SSLConnection, X509_V_OK},
           {ClientKind::VerifyingTls11Only, false, httplib::Error::SSLConnection, X509_V_OK},
+          // The service presents its CA, which no system store holds.
           {ClientKind::VerifyingWithSystemCas, false, httplib::Error::SSLServerVerification,
-           X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY}}},
+           X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN}}},
         // Weak but working: a TLS 1.0 client gets through, so a refusal by a modern client is about the protocol.
         {"--tls-only-1.0",
          {{ClientKind::Verifying, false, httplib::Error::SSLConnection, X509_V_OK},
@@ -127,6 +129,10 @@ TEST(DevserverTls, EachModeIsAcceptedOrRefusedAsDesigned) {
           {ClientKind::NotVerifying, true, httplib::Error::Success, X509_V_OK}}},
         {"--self-signed",
          {{ClientKind::Verifying, false, httplib::Error::SSLServerVerification, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
+          {ClientKind::NotVerifying, true, httplib::Error::Success, X509_V_OK}}},
+        // The chain is sound; only the name is not this host's.
+        {"--other-host-cert",
+         {{ClientKind::Verifying, false, httplib::Error::SSLServerVerification, X509_V_OK},
           {ClientKind::NotVerifying, true, httplib::Error::Success, X509_V_OK}}},
     };
     for (const auto& mode : modes) {
@@ -148,6 +154,52 @@ TEST(DevserverTls, EachModeIsAcceptedOrRefusedAsDesigned) {
             if (c.verifyResult != X509_V_OK) {
                 EXPECT_EQ(client->get_openssl_verify_result(), c.verifyResult) << label;
             }
+        }
+    }
+}
+
+// The certificates the service presents, leaf first, read by a client that verifies nothing.
+std::vector<X509Ptr> presentedChain(const DevService& service) {
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    std::unique_ptr<BIO, decltype(&BIO_free_all)> connection(BIO_new_ssl_connect(context.get()), &BIO_free_all);
+    const std::string address = "127.0.0.1:" + std::to_string(service.port());
+    BIO_set_conn_hostname(connection.get(), address.c_str());
+    if (BIO_do_connect(connection.get()) != 1) {
+        ADD_FAILURE() << "no TLS connection to " << address;
+        return {};
+    }
+    SSL* ssl = nullptr;
+    BIO_get_ssl(connection.get(), &ssl);
+    std::vector<X509Ptr> chain;
+    const STACK_OF(X509)* presented = SSL_get_peer_cert_chain(ssl);
+    for (int i = 0; presented != nullptr && i < sk_X509_num(presented); ++i) {
+        X509* certificate = sk_X509_value(presented, i);
+        X509_up_ref(certificate);
+        chain.emplace_back(certificate);
+    }
+    return chain;
+}
+
+TEST(DevserverTls, PresentsTheCaThatSignedItsCertificateAfterIt) {
+    struct Case {
+        const char* option;
+        bool caSent;
+    };
+    for (const Case& c : {Case{"", true}, Case{"--expired-cert", true}, Case{"--other-host-cert", true},
+                          Case{"--self-signed", false}}) {
+        SCOPED_TRACE(std::string("mode '") + c.option + "'");
+        DevServiceOptions options;
+        if (*c.option != '\0') {
+            options.extraArguments = {c.option};
+        }
+        DevService service(options);
+        const auto ca = readCertificate(service.caFile());
+        const auto chain = presentedChain(service);
+        ASSERT_EQ(chain.size(), c.caSent ? 2U : 1U);
+        EXPECT_NE(X509_cmp(chain[0].get(), ca.get()), 0);
+        if (c.caSent) {
+            EXPECT_EQ(X509_cmp(chain[1].get(), ca.get()), 0);
+            EXPECT_EQ(X509_check_issued(chain[1].get(), chain[0].get()), X509_V_OK);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "match/archive_reader.h"
 
+#include "platform/unicode.h"
+
 #include <zip.h>
 
 #include <memory>
@@ -7,8 +9,9 @@
 
 ArchiveContents readArchive(const std::filesystem::path& archivePath) {
     int error = 0;
-    const std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &error),
-                                                                 &zip_discard);
+    // libzip takes UTF-8 names everywhere, as the client gives them.
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
+        zip_open(platform::pathToUtf8(archivePath).c_str(), ZIP_RDONLY, &error), &zip_discard);
     if (!archive)
         throw std::runtime_error("cannot open the archive " + archivePath.string());
     ArchiveContents contents;

@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using vorn::testsupport::DevServiceFault;
@@ -210,21 +212,27 @@ TEST_F(MatchFixture, HostileGameNamesStayTextOnly) {
     EXPECT_EQ(hostile.sessionContext().GameConfigFolder, "");
 }
 
-// A small file system of its own, so that the disk can run full (root only).
+// A small file system of its own, so that the disk can run full (root on Linux only).
 class SmallDisk {
 public:
-    SmallDisk(const fs::path& where, const char* size) : m_where(where) {
+    SmallDisk(const fs::path& where, [[maybe_unused]] const char* size) : m_where(where) {
         fs::create_directories(where);
+#ifndef _WIN32
         const std::string options = std::string("size=") + size;
         m_mounted = geteuid() == 0 && mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+#endif
     }
     ~SmallDisk() {
+#ifndef _WIN32
         if (m_mounted)
             umount2(m_where.c_str(), MNT_DETACH);
+#endif
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return m_mounted; }
+    bool mounted() const {
+        return m_mounted;
+    }
 
 private:
     fs::path m_where;
@@ -236,7 +244,7 @@ TEST(DiskFull, ZippingThatRunsOutOfSpaceKeepsTheEvidenceForAnotherTry) {
     TempDir dir;
     const SmallDisk disk(dir / "small", "3m");
     if (!disk.mounted())
-        GTEST_SKIP() << "needs root to mount a small file system";
+        GTEST_SKIP() << "needs root on Linux to mount a small file system (tmpfs)";
     const ScopedWorkingDirectory cwd(dir / "small");
     RecordingInteraction interaction;
     TFPrincipal window(interaction, fixture.settings, (dir / "vorn-anticheat").string());

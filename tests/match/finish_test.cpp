@@ -162,8 +162,8 @@ TEST_F(FinishFixture, APublicMatchUsesThePublicPathAndCancelSkipsTheEditor) {
 }
 
 TEST_F(FinishFixture, AFinishWaitsForTheEvidenceRunUnderWayAndArchivesAllItWrote) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "an evidence run needs an X display";
+    if (const auto why = captureUnavailable())
+        GTEST_SKIP() << *why;
     startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo"));
     interaction.clear();
     window.Timer1Timer();

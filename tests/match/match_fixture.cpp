@@ -8,6 +8,19 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
+
+std::optional<std::string> captureUnavailable() {
+#ifdef _WIN32
+    return "needs a Windows ffmpeg.exe with gdigrab in the working folder, which Debian does not ship";
+#else
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return "needs an X display for the screenshots and clips (run under xvfb-run)";
+    return std::nullopt;
+#endif
+}
+
 MatchFixture::MatchFixture() {
     window.LbEdtEmail->setText(QStringLiteral("demo@vorn.local"));
     window.LbEdtSenha->setText(QStringLiteral("demo1234"));

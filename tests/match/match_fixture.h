@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+// Why this run cannot take screenshots and clips, or nothing when it can.
+std::optional<std::string> captureUnavailable();
+
 // A main window signed in with the development service's demo account, in a
 // fresh working folder, with the dialogs of the sign-in forgotten.
 class MatchFixture : public testing::Test {

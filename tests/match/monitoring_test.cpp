@@ -1,6 +1,7 @@
 #include "match/match_fixture.h"
 
 #include "app/status_bar.h"
+#include "platform/desktop_capture.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -14,13 +15,9 @@
 
 namespace fs = std::filesystem;
 using Kind = RecordingInteraction::Kind;
+using platform::encoderProgram;
 
 namespace {
-
-bool haveDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
 
 int tickLines(const SessionLog& log) {
     int count = 0;
@@ -49,8 +46,8 @@ std::string firstBytes(const fs::path& file, std::size_t count) {
 }
 
 TEST_F(MatchFixture, ThirtyRunsAtMostAndTheNextTickStopsTheTimer) {
-    if (!haveDisplay())
-        GTEST_SKIP() << "needs an X display for the window list and the screenshots (run under xvfb-run)";
+    if (const auto why = captureUnavailable())
+        GTEST_SKIP() << *why;
     startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo")); // video off
     interaction.clear();
     for (int tick = 1; tick <= 30; ++tick) {
@@ -78,8 +75,8 @@ TEST_F(MatchFixture, ThirtyRunsAtMostAndTheNextTickStopsTheTimer) {
 }
 
 TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
-    if (!haveDisplay())
-        GTEST_SKIP() << "needs an X display for the screenshots and clips (run under xvfb-run)";
+    if (const auto why = captureUnavailable())
+        GTEST_SKIP() << *why;
     startMatch(QStringLiteral("PV_DEMO200"), QStringLiteral("Corrida Noturna")); // video on, 15 frames a second
     for (int tick = 0; tick < 2; ++tick)
         tickAndWait();
@@ -98,11 +95,17 @@ TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
 TEST_F(MatchFixture, WithoutTheEncoderRunsStillWriteTheInventories) {
     startMatch(QStringLiteral("PUB_DEMO200"), QStringLiteral("Counter Demo")); // video on
     interaction.clear();
+#ifdef _WIN32
+    // ffmpeg.exe is looked for in the working folder, which has none.
+    for (int tick = 0; tick < 3; ++tick)
+        tickAndWait();
+#else
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "/nonexistent", 1);
     for (int tick = 0; tick < 3; ++tick)
         tickAndWait();
     setenv("PATH", path.c_str(), 1);
+#endif
 
     EXPECT_EQ(sessionFiles("jl_").size(), 3u);
     EXPECT_EQ(sessionFiles("pr_").size(), 3u);
@@ -112,7 +115,8 @@ TEST_F(MatchFixture, WithoutTheEncoderRunsStillWriteTheInventories) {
     for (int run = 0; run < 3; ++run) {
         // The screenshot's message waits for the player; the clip's failure is reported after the run counted.
         EXPECT_EQ(calls[2 * run].kind, Kind::Message);
-        EXPECT_EQ(calls[2 * run].text, "Erro: FFmpeg não encontrado no caminho especificado: ffmpeg");
+        EXPECT_EQ(calls[2 * run].text,
+                  "Erro: FFmpeg não encontrado no caminho especificado: " + QString::fromStdString(encoderProgram()));
         EXPECT_EQ(calls[2 * run + 1].kind, Kind::Box);
         EXPECT_EQ(calls[2 * run + 1].text, "FFmpeg não encontrado no caminho especificado.");
         EXPECT_EQ(calls[2 * run + 1].icon, BoxIcon::Error);

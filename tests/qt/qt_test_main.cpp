@@ -1,5 +1,6 @@
 // GoogleTest's main for tests that need a QApplication (Qt's offscreen
-// platform unless the environment names another).
+// platform unless the environment names another; on Windows the client's
+// own "windows" platform, the only one its static Qt carries).
 #include "app/background_thread.h"
 #include "app/main_thread.h"
 
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication application(argc, argv);
     MainThreadQueue mainThreadQueue;
     testing::InitGoogleTest(&argc, argv);

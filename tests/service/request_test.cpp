@@ -210,6 +210,10 @@ TEST(RequestTls, RefusesEveryServiceItCannotTrust) {
          {"--self-signed"},
          true,
          "o certificado do servidor é autoassinado e não é confiável"},
+        {"certificate for another host name",
+         {"--other-host-cert"},
+         true,
+         "o certificado do servidor não pertence a este endereço"},
     };
     for (const TlsCase& tls : cases) {
         SCOPED_TRACE(tls.name);

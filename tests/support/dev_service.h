@@ -14,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/types.h>
 
 namespace httplib {
 class SSLClient;
 }
+#endif
 
 namespace vorn::testsupport {
 
@@ -100,12 +102,17 @@ struct RecordedRequest {
 using devserver::StoredUpload;
 using devserver::ValidationRecord;
 
-/// Runs vorn-devserver as a child process for one test, on 127.0.0.1 and a free port, with its own data folder.
+/// Runs vorn-devserver for one test, on 127.0.0.1 and a free port, with its own data folder.
 ///
-/// The constructor returns once the service accepts connections, or throws std::runtime_error after the start
-/// timeout or when the service exits early. The destructor stops it (SIGTERM, then SIGKILL if it hangs), reaps
-/// it and removes the temporary data folder. The child also gets SIGTERM when the thread that created it ends,
-/// so it cannot outlive a crashed test: create the DevService on a thread that lives as long as it does.
+/// Natively it is a child process. The constructor returns once the service accepts connections, or throws
+/// std::runtime_error after the start timeout or when the service exits early. The destructor stops it (SIGTERM,
+/// then SIGKILL if it hangs), reaps it and removes the temporary data folder. The child also gets SIGTERM when the
+/// thread that created it ends, so it cannot outlive a crashed test: create the DevService on a thread that lives
+/// as long as it does.
+///
+/// In a Windows build (run under Wine) the service still runs natively: the broker named by the environment
+/// variable VORN_TEST_SERVICE_BROKER ("127.0.0.1:PORT", see dev_service_broker.cpp) starts, controls and stops
+/// it for the test, which then reaches it over TLS like the client does.
 class DevService {
 public:
     explicit DevService(DevServiceOptions options = {});
@@ -121,12 +128,6 @@ public:
     int port() const { return m_port; }
     /// The local CA that signed the service's certificate, as PEM text.
     std::string caPem() const;
-    std::filesystem::path caFile() const;
-    const std::filesystem::path& dataDir() const { return m_dataDir; }
-    pid_t pid() const { return m_pid; }
-
-    /// A client for this service that verifies it against caFile() and speaks TLS 1.2 or later only.
-    std::unique_ptr<httplib::SSLClient> makeClient() const;
 
     void addFault(const DevServiceFault& fault) const;
     void clearFaults() const;
@@ -137,19 +138,45 @@ public:
     std::string uploadBytes(const std::string& user, const std::string& storedName) const;
     std::vector<ValidationRecord> validations() const;
 
-    /// The service's stdout so far, one entry per line; the first is the "listening on" line.
-    std::vector<std::string> outputLines() const;
-
     /// Sends SIGTERM and waits for the exit. Returns the exit code, or 128 + signal number when a signal ended
     /// it. Later calls return the same value.
     int stop();
+
+#ifndef _WIN32
+    std::filesystem::path caFile() const;
+    const std::filesystem::path& dataDir() const {
+        return m_dataDir;
+    }
+    pid_t pid() const {
+        return m_pid;
+    }
+
+    /// A client for this service that verifies it against caFile() and speaks TLS 1.2 or later only.
+    std::unique_ptr<httplib::SSLClient> makeClient() const;
+
+    /// The service's stdout so far, one entry per line; the first is the "listening on" line.
+    std::vector<std::string> outputLines() const;
+
     /// Waits up to `timeout` for the service to exit on its own (after a signal the test sent itself); the exit
     /// code as stop() gives it, or nothing if it is still running.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+#endif
 
 private:
-    void readOutput(int fd);
+    /// A request to the service's /_control/ endpoints; throws unless it answers 200.
     std::string control(const std::string& method, const std::string& path, const std::string& body = {}) const;
+
+    std::optional<int> m_exitCode;
+    std::string m_host = "127.0.0.1";
+    int m_port = 0;
+    std::string m_baseUrl;
+
+#ifdef _WIN32
+    std::string m_broker;
+    std::string m_id;
+    std::string m_caPem;
+#else
+    void readOutput(int fd);
     void terminate();
     /// Stops the service, waits for the output reader and removes a data folder of this object's own.
     void release();
@@ -160,16 +187,13 @@ private:
     std::filesystem::path m_dataDir;
     bool m_ownsDataDir = false;
     pid_t m_pid = -1;
-    std::optional<int> m_exitCode;
-    std::string m_host = "127.0.0.1";
-    int m_port = 0;
-    std::string m_baseUrl;
 
     mutable std::mutex m_outputMutex;
     std::condition_variable m_outputChanged;
     std::vector<std::string> m_outputLines;
     bool m_outputClosed = false;
     std::thread m_outputReader;
+#endif
 };
 
 } // namespace vorn::testsupport

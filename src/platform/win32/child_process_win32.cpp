@@ -4,7 +4,7 @@
 #include "platform/unicode.h"
 #include "platform/win32/unique_handle.h"
 
-#include <vector>
+#include <string>
 
 namespace platform {
 
@@ -17,10 +17,10 @@ struct ChildProcess::State {
 };
 
 ChildProcess::ChildProcess(const std::string& commandLine) : m_state(std::make_unique<State>()) {
-    // CreateProcessW may write into the command line, so it gets its own copy.
+    // CreateProcessW may write into the command line, so it gets its own
+    // copy; a wstring ends in the NUL it needs without an append.
     const std::u16string wide = utf8ToUtf16(commandLine);
-    std::vector<wchar_t> mutableLine(wide.begin(), wide.end());
-    mutableLine.push_back(L'\0');
+    std::wstring mutableLine(wide.begin(), wide.end());
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -4,8 +4,9 @@
 # with AddressSanitizer + UndefinedBehaviorSanitizer, the
 # threaded code with ThreadSanitizer, the fuzz targets for a bounded time, the
 # Debian package installed and started, the Windows layer (mingw-w64) under
-# Wine, and the Windows client built with a static Qt and its widget and flow
-# tests run under Wine. Exits non-zero on the first failure.
+# Wine with real screen captures through an ffmpeg.exe built from Debian's
+# sources, and the Windows client built with a static Qt and its widget and
+# flow tests run under Wine. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,12 +52,18 @@ section "Debian package: build, install, start, remove"
 bash packaging/test-package.sh
 
 section "Windows layer (mingw-w64) under Wine"
-cmake --preset mingw
+# The ffmpeg.exe the real-capture tests start: built from Debian's sources
+# once (about 8 minutes), then taken from the user's cache.
+ffmpeg_win=$(bash scripts/build-ffmpeg-win.sh | tail -1)/ffmpeg.exe
+cmake --preset mingw -DVORN_FFMPEG_EXE="$ffmpeg_win"
 cmake --build --preset mingw -j "$jobs"
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
 trap wine_prefix_cleanup EXIT
 ctest --preset mingw
+
+section "Windows: real screenshots and clips through ffmpeg.exe, Wine on Xvfb"
+in_display bash -c 'VORN_WINE_GRAPHICS=x11 source scripts/wine-prefix.sh && trap wine_prefix_cleanup EXIT && ctest --preset mingw-display'
 
 section "Windows client (mingw-w64, static Qt) under Wine and Xvfb"
 # The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.

@@ -15,7 +15,9 @@
 #   test-installer.sh uninstall [BUILD]  uninstalls silently; every file that is not the
 #                                        installer's must still be there, none of the installer's
 # The steps after "make" work in the caller's prefix (source scripts/wine-prefix.sh), so
-# other checks, such as a whole match with the installed client, can run between them.
+# other checks, such as a whole match with the installed client, can run between them:
+# install, start (before anything else has run the client: it proves the working folder
+# by the logs\ folder the client makes), the other checks, uninstall.
 set -euo pipefail
 shopt -s inherit_errexit
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -53,8 +55,25 @@ make_installer() {
   cmake --build "$build" -j2 >/dev/null
   (cd "$build" && cpack -G NSIS >/dev/null)
   [ -f "$(setup_exe)" ] || fail "cpack não fez $(setup_exe)"
+  check_relink_kit "$(bash "$here/make-relink-kit.sh" "$build")"
   say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, $((SECONDS - start)) s"
   setup_exe
+}
+
+# The kit the licence notice promises must give back the client: relinked
+# against the same Qt, the same bytes but for the link's time, which the linker
+# writes twice (the PE header's and the resource directory's time stamps).
+check_relink_kit() {
+  local kit=$1 dir exe=$build/src/vorn-anticheat.exe relinked differing same=false
+  dir=$(mktemp -d)
+  relinked=$dir/religar/src/vorn-anticheat.exe
+  if (cd "$dir" && unzip -q "$kit" && QT_PREFIX=$VORN_WIN_DEPS sh religar/religar.sh); then
+    differing=$( (cmp -l "$relinked" "$exe" || true) | wc -l)
+    [ "$(stat -c %s "$relinked")" != "$(stat -c %s "$exe")" ] || [ "$differing" -gt 8 ] || same=true
+  fi
+  rm -rf "$dir"
+  $same || fail "o kit $kit não refaz o vorn-anticheat.exe"
+  say "$kit: $(stat -c %s "$kit") bytes, refaz o vorn-anticheat.exe"
 }
 
 install_client() {

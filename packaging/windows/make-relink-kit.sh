@@ -33,14 +33,16 @@ for w in "${words[@]}"; do
   esac
 done
 {
-  echo '#!/bin/sh'
-  echo '# Liga o vorn-anticheat.exe de novo, contra o Qt estático em QT_PREFIX (por exemplo, o'
-  echo '# prefixo que scripts/build-win-deps.sh faz do código-fonte do Qt, modificado ou não).'
-  echo '# Uso, num Debian 12 com g++-mingw-w64-x86-64-posix: QT_PREFIX=/caminho/do/prefixo sh religar.sh'
-  echo 'set -e'
-  echo ': "${QT_PREFIX:?diga em QT_PREFIX onde está o Qt}"'
-  echo 'cd "$(dirname "$0")"'
-  echo 'mkdir -p src'
+  cat <<'HEADER'
+#!/bin/sh
+# Liga o vorn-anticheat.exe de novo, contra o Qt estático em QT_PREFIX (por exemplo, o
+# prefixo que scripts/build-win-deps.sh faz do código-fonte do Qt, modificado ou não).
+# Uso, num Debian 12 com g++-mingw-w64-x86-64-posix: QT_PREFIX=/caminho/do/prefixo sh religar.sh
+set -e
+: "${QT_PREFIX:?diga em QT_PREFIX onde está o Qt}"
+cd "$(dirname "$0")"
+mkdir -p src
+HEADER
   printf '%s \\\n' "${args[@]}" | sed '$ s/ \\$//'
 } >"$stage/religar/religar.sh"
 chmod +x "$stage/religar/religar.sh"

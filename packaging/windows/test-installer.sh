@@ -170,11 +170,12 @@ uninstall_client() {
   [ ! -e "$(shortcut)" ] || fail "o atalho ficou"
   if [ -z "$kept" ]; then
     [ ! -e "$dir" ] || fail "a pasta ficou, sem nada do jogador: $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')"
+    say "desinstalado; sem dados do jogador, a pasta se foi"
   else
     [ "$(cd "$dir" && find . -mindepth 1 | sort)" = "$kept" ] ||
       fail "depois da desinstalação: $(diff <(echo "$kept") <(cd "$dir" && find . -mindepth 1 | sort) | tr '\n' ' ')"
+    say "desinstalado; ficaram só os dados do jogador: $(tr '\n' ' ' <<<"$kept")"
   fi
-  say "desinstalado; ficaram só os dados do jogador: $(tr '\n' ' ' <<<"$kept")"
 }
 
 # The player's data as the client leaves it: a log copy, the remembered sign-in,

@@ -34,8 +34,9 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PROJECT_CONFIG_FILE "${VORN_PACKAGING_DIR}/cpack-checks.cmake")
 
 if(WIN32)
-  # One folder holds the client, Qt's DLLs, the C++ runtime and, put there by the
-  # player, ffmpeg.exe; the Start-menu shortcut starts the client in it.
+  # One folder holds the client (with Qt's DLLs and the C++ runtime, unless Qt is
+  # static), ffmpeg.exe and the licence texts; the Start-menu shortcut starts the
+  # client in it.
 
   # The executable's icon and version information.
   set(VORN_WINDOWS_ICON "${VORN_PACKAGING_DIR}/windows/vorn-anticheat.ico")
@@ -92,8 +93,11 @@ if(WIN32)
   endif()
 
   install(FILES "${VORN_PACKAGING_DIR}/windows/LEIA-ME.txt" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
+  include("${VORN_PACKAGING_DIR}/windows/installer-files.cmake")
 
   set(CPACK_GENERATOR NSIS)
+  set(CPACK_PACKAGE_FILE_NAME "VornAntiCheat-${PROJECT_VERSION}-setup")
+  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
   # Our NSIS.template.in replaces CPack's: a per-user installation, see there why.
   set(CPACK_MODULE_PATH "${VORN_PACKAGING_DIR}/windows")
   set(CPACK_NSIS_PACKAGE_NAME "Vorn Anti Cheater")

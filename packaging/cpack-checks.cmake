@@ -9,3 +9,16 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                         "apt-get install dpkg-dev file")
   endif()
 endif()
+
+# The Windows installer ships ffmpeg.exe and the licence texts of what it ships;
+# without them it would install a client that cannot capture, or break licences.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  if(NOT EXISTS "${CPACK_VORN_FFMPEG_DIR}/ffmpeg.exe")
+    message(FATAL_ERROR "The installer ships ffmpeg.exe: configure with "
+                        "-DVORN_WINDOWS_FFMPEG_DIR=$(bash scripts/build-ffmpeg-win.sh | tail -1)")
+  endif()
+  if(NOT CPACK_VORN_LICENSES_READY)
+    message(FATAL_ERROR "Qt's and libzip's licence texts were not found: the installer is made from the "
+                        "windows-release build, against the prefix of scripts/win-deps.sh")
+  endif()
+endif()

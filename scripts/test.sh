@@ -6,7 +6,8 @@
 # Debian package installed and started, the Windows layer (mingw-w64) under
 # Wine with real screen captures through an ffmpeg.exe built from Debian's
 # sources, and the Windows client built with a static Qt and its widget and
-# flow tests run under Wine. Exits non-zero on the first failure.
+# flow tests run under Wine, and its installer made and proven under Wine.
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,3 +75,6 @@ cmake --build --preset windows-release -j "$jobs"
 bash scripts/check-windows-exe.sh build/windows-release/src/vorn-anticheat.exe
 # The tests' services run natively, through the broker the dev build above made.
 bash scripts/wine-tests.sh
+
+section "Windows installer: made with NSIS, installed, started and uninstalled under Wine"
+bash packaging/windows/test-installer.sh

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Makes the Windows installer and proves it under Wine: a silent install for
+# the current user, the files and the Start-menu shortcut it leaves, the client
+# started the way the shortcut starts it until its main window shows, and a
+# silent uninstall that leaves the player's data and nothing else.
+#
+# Usage:
+#   test-installer.sh [BUILD]      the whole round (default BUILD: build/windows-release);
+#                                  starts its own Xvfb and throw-away Wine prefix
+#   test-installer.sh make [BUILD]       builds the client and the installer; prints the installer
+#   test-installer.sh install [BUILD]    installs into the current WINEPREFIX and checks it;
+#                                        prints the installation folder (Unix path) on its last line
+#   test-installer.sh start [BUILD]      starts the installed client from its shortcut (needs DISPLAY,
+#                                        Wine's x11 driver), waits for its main window, ends it
+#   test-installer.sh uninstall [BUILD]  uninstalls silently; every file that is not the
+#                                        installer's must still be there, none of the installer's
+# The steps after "make" work in the caller's prefix (source scripts/wine-prefix.sh), so
+# other checks, such as a whole match with the installed client, can run between them:
+# install, start (before anything else has run the client: it proves the working folder
+# by the logs\ folder the client makes), the other checks, uninstall.
+set -euo pipefail
+shopt -s inherit_errexit
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here=$top/packaging/windows
+
+step=all
+case ${1:-} in make | install | start | uninstall | round) step=$1; shift ;; esac
+build=$(realpath -m "${1:-$top/build/windows-release}")
+
+say() { printf 'test-installer: %s\n' "$*" >&2; }
+fail() { say "FALHA: $*"; exit 1; }
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VornAntiCheater'
+shortcut_name='Vorn Anti Cheater.lnk'
+uninstaller=Desinstalar.exe
+
+version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt"; }
+setup_exe() { echo "$build/VornAntiCheat-$(version)-setup.exe"; }
+# What CPack put into the installer, as it lies in CPack's staging folder.
+staging() { echo "$build/_CPack_Packages/win64/NSIS/VornAntiCheat-$(version)-setup"; }
+# A folder of the Windows environment (LOCALAPPDATA, APPDATA) as a Unix path.
+win_env() { wine cmd /c echo "%$1%" | tr -d '\r'; }
+unix_path() { winepath -u "$1" | tr -d '\r' | sed 's:/$::'; }
+install_dir_win() { echo "$(win_env LOCALAPPDATA)\\Programs\\Vorn Anti Cheater"; }
+shortcut() { echo "$(unix_path "$(win_env APPDATA)")/Microsoft/Windows/Start Menu/Programs/$shortcut_name"; }
+# Windows compares paths without case; Wine's own answers vary in it.
+same_path() { [ "${1,,}" = "${2,,}" ]; }
+
+make_installer() {
+  local ffmpeg_dir start=$SECONDS
+  VORN_WIN_DEPS=$(bash "$top/scripts/win-deps.sh")
+  export VORN_WIN_DEPS
+  ffmpeg_dir=$(bash "$top/scripts/build-ffmpeg-win.sh" | tail -1)
+  (cd "$top" && cmake --preset windows-release -B "$build" -DVORN_WINDOWS_FFMPEG_DIR="$ffmpeg_dir" >/dev/null)
+  cmake --build "$build" -j2 >/dev/null
+  (cd "$build" && cpack -G NSIS >/dev/null)
+  [ -f "$(setup_exe)" ] || fail "cpack não fez $(setup_exe)"
+  check_relink_kit "$(bash "$here/make-relink-kit.sh" "$build")"
+  say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, $((SECONDS - start)) s"
+  setup_exe
+}
+
+# The kit the licence notice promises must give back the client: relinked
+# against the same Qt, the same bytes but for the link's time, which the linker
+# writes twice (the PE header's and the resource directory's time stamps).
+check_relink_kit() {
+  local kit=$1 dir exe=$build/src/vorn-anticheat.exe relinked differing same=false
+  dir=$(mktemp -d)
+  relinked=$dir/religar/src/vorn-anticheat.exe
+  if (cd "$dir" && unzip -q "$kit" && QT_PREFIX=$VORN_WIN_DEPS sh religar/religar.sh); then
+    differing=$( (cmp -l "$relinked" "$exe" || true) | wc -l)
+    [ "$(stat -c %s "$relinked")" != "$(stat -c %s "$exe")" ] || [ "$differing" -gt 8 ] || same=true
+  fi
+  rm -rf "$dir"
+  $same || fail "o kit $kit não refaz o vorn-anticheat.exe"
+  say "$kit: $(stat -c %s "$kit") bytes, refaz o vorn-anticheat.exe"
+}
+
+install_client() {
+  local setup dir_win dir stage manifest
+  setup=$(setup_exe)
+  [ -f "$setup" ] || fail "$setup não existe: rode '$0 make' antes"
+  # NSIS writes RequestExecutionLevel user as asInvoker: Windows asks for no elevation.
+  grep -aq 'level="asInvoker"' "$setup" || fail "o instalador pede direitos de administrador"
+  wine "$setup" /S || fail "o instalador terminou com o código $?"
+
+  dir_win=$(install_dir_win)
+  dir=$(unix_path "$dir_win")
+  [ -d "$dir" ] || fail "nada instalado em $dir_win"
+  same_path "$(wine reg query "$uninstall_key" /v InstallLocation | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')" "$dir_win" ||
+    fail "a chave de desinstalação não aponta para $dir_win"
+
+  # Exactly the staged files, byte for byte, and the uninstaller.
+  stage=$(staging)
+  manifest=$( (cd "$stage" && find . -type f; echo "./$uninstaller") | sort)
+  [ "$(cd "$dir" && find . -type f | sort)" = "$manifest" ] ||
+    fail "os arquivos instalados não são os do instalador: $(diff <(echo "$manifest") <(cd "$dir" && find . -type f | sort) | tr '\n' ' ')"
+  (cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
+    cmp -s "$stage/$f" "$dir/$f" || fail "$f instalado difere do original"
+  done
+  for f in vorn-anticheat.exe ffmpeg.exe LEIA-ME.txt licencas/COMPONENTES.txt licencas/Qt/LGPL-3.0-only.txt \
+    licencas/Qt/COMPILACAO.txt licencas/libzip/LICENSE.txt licencas/zlib/LICENSE.txt \
+    licencas/ffmpeg/ffmpeg-COPYING.GPLv2.txt licencas/ffmpeg/x264-COPYING.txt licencas/ffmpeg/FONTES.txt; do
+    [ -s "$dir/$f" ] || fail "falta $f"
+  done
+
+  check_shortcut "$dir_win"
+  say "instalado em $dir_win"
+  echo "$dir"
+}
+
+# The shortcut must start the installed client in the installation folder, where
+# the client looks for ffmpeg.exe and writes logs\, its session folders and archives.
+check_shortcut() {
+  local dir_win=$1 lnk fields target workdir
+  lnk=$(shortcut)
+  [ -f "$lnk" ] || fail "falta o atalho $lnk"
+  fields=$(perl "$here/read-shortcut.pl" "$lnk")
+  target=$(sed -n 's/^target=//p' <<<"$fields")
+  workdir=$(sed -n 's/^workdir=//p' <<<"$fields")
+  same_path "$target" "$dir_win\\vorn-anticheat.exe" || fail "o atalho aponta para '$target'"
+  same_path "$workdir" "$dir_win" || fail "o atalho inicia em '$workdir'"
+}
+
+# Starts the client as Explorer starts the shortcut: its target, in its working
+# directory. The client makes logs\ in its working directory at start-up; seeing
+# it appear in the installation folder shows where it runs.
+start_client() {
+  local fields target workdir dir pid found="" geometry
+  [ -n "${DISPLAY:-}" ] || fail "start precisa de um DISPLAY (Xvfb) e do driver x11 do Wine"
+  fields=$(perl "$here/read-shortcut.pl" "$(shortcut)")
+  target=$(sed -n 's/^target=//p' <<<"$fields")
+  workdir=$(sed -n 's/^workdir=//p' <<<"$fields")
+  dir=$(unix_path "$workdir")
+  [ ! -e "$dir/logs" ] || fail "logs\\ já existia antes de o cliente começar"
+  (cd "$dir" && exec wine "$target") >/dev/null 2>&1 &
+  pid=$!
+  # The main window has the client area's fixed width; message boxes share its caption.
+  for _ in $(seq 60); do
+    for w in $(xdotool search --onlyvisible --name '^VORN Anti-Cheat$' 2>/dev/null || true); do
+      geometry=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+      [ "${geometry%x*}" = 497 ] && found=$w
+    done
+    [ -n "$found" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "o cliente terminou sem mostrar a janela"
+    sleep 1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -n "$found" ] || fail "a janela \"VORN Anti-Cheat\" não apareceu em 60 s"
+  [ -d "$dir/logs" ] || fail "o cliente não criou logs\\ na pasta de instalação"
+  say "o cliente abriu a janela \"VORN Anti-Cheat\" ($geometry) e criou logs\\ em $workdir"
+}
+
+uninstall_client() {
+  local dir stage kept
+  dir=$(unix_path "$(install_dir_win)")
+  stage=$(staging)
+  [ -f "$dir/$uninstaller" ] || fail "falta $dir/$uninstaller"
+  # Whatever is not the installer's is the player's and must stay.
+  kept=$( (cd "$dir" && find . -mindepth 1 | sort) | grep -vxF -f <( (cd "$stage" && find . -mindepth 1; echo "./$uninstaller") | sort) || true)
+  # The uninstaller copies itself away and returns at once; it is done when its
+  # last step, the removal of its registry key, is.
+  wine "$dir/$uninstaller" /S || fail "o desinstalador terminou com o código $?"
+  for _ in $(seq 60); do
+    wine reg query "$uninstall_key" >/dev/null 2>&1 || break
+    sleep 1
+  done
+  wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "a chave de desinstalação ficou"
+  [ ! -e "$(shortcut)" ] || fail "o atalho ficou"
+  if [ -z "$kept" ]; then
+    [ ! -e "$dir" ] || fail "a pasta ficou, sem nada do jogador: $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')"
+    say "desinstalado; sem dados do jogador, a pasta se foi"
+  else
+    [ "$(cd "$dir" && find . -mindepth 1 | sort)" = "$kept" ] ||
+      fail "depois da desinstalação: $(diff <(echo "$kept") <(cd "$dir" && find . -mindepth 1 | sort) | tr '\n' ' ')"
+    say "desinstalado; ficaram só os dados do jogador: $(tr '\n' ' ' <<<"$kept")"
+  fi
+}
+
+# The player's data as the client leaves it: a log copy, the remembered sign-in,
+# a hidden session folder and the archive of an upload that failed.
+add_player_data() {
+  local dir=$1
+  mkdir -p "$dir/logs" "$dir/QWERTYUIOP"
+  printf 'Programa iniciado\r\n' >"$dir/logs/LOG-2026-01-01_abc.log"
+  printf '[listar]\r\nemail=jogador@exemplo.com\r\n' >"$dir/vorn-anticheat.ini"
+  printf 'x' >"$dir/QWERTYUIOP/Log.log"
+  printf 'PK' >"$dir/ASDFGHJKLZ.zip"
+}
+
+round() {
+  local start=$SECONDS dir
+  # shellcheck source=../../scripts/wine-prefix.sh
+  VORN_WINE_GRAPHICS=x11 source "$top/scripts/wine-prefix.sh"
+  trap wine_prefix_cleanup EXIT
+  dir=$(install_client | tail -1)
+  start_client
+  add_player_data "$dir"
+  uninstall_client
+  say "instalação, início e desinstalação sob Wine: $((SECONDS - start)) s"
+}
+
+case $step in
+  make) make_installer ;;
+  install) install_client ;;
+  start) start_client ;;
+  uninstall) uninstall_client ;;
+  round) round ;;
+  all)
+    make_installer >/dev/null
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" round "$build"
+    ;;
+esac

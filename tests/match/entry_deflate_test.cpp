@@ -1,8 +1,9 @@
 #include "match/entry_deflate.h"
 
+#include "common/noise.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace {
@@ -10,12 +11,7 @@ namespace {
 constexpr std::size_t kSampleSize = 32 * 1024;
 
 std::string uniformBytes(int distinctValues, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(0, distinctValues - 1);
-    std::string bytes(kSampleSize, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(value(random));
-    return bytes;
+    return noise(kSampleSize, distinctValues, seed);
 }
 
 // Noise in 256-byte pieces, one piece in `every` a copy of the one before:

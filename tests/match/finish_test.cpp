@@ -41,17 +41,6 @@ protected:
         });
     }
 
-    // Clicks "Finalizar partida" and waits until the finish has succeeded or failed.
-    void finish() {
-        QTest::mouseClick(window.BtnFinalizarPartida, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !interaction.callsOf(Kind::Confirm).isEmpty() ||
-                       (window.BtnFinalizarPartida->isEnabled() && !window.ActivityIndicator1->animate());
-            },
-            60000));
-    }
-
     QStringList statuses;
 };
 

@@ -1,23 +1,15 @@
 #include "match/literal_deflate.h"
 
+#include "common/noise.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string noise(std::size_t size, int distinctValues, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(0, distinctValues - 1);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(value(random));
-    return bytes;
-}
 
 // Bytes whose counts halve from one value to the next, so that a plain
 // Huffman code would need codes far longer than deflate's 15 bits.

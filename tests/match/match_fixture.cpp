@@ -53,6 +53,16 @@ void MatchFixture::tickAndWait() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionContext().EvidenceRunCount > before; }, 60000));
 }
 
+void MatchFixture::finish() {
+    QTest::mouseClick(window.BtnFinalizarPartida, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !interaction.callsOf(RecordingInteraction::Kind::Confirm).isEmpty() ||
+                   (window.BtnFinalizarPartida->isEnabled() && !window.ActivityIndicator1->animate());
+        },
+        60000));
+}
+
 std::vector<vorn::testsupport::RecordedRequest> MatchFixture::matchChecks() const {
     std::vector<vorn::testsupport::RecordedRequest> checks;
     for (const auto& request : fixture.service.requests()) {

@@ -26,6 +26,8 @@ protected:
     void startMatch(const QString& key, const QString& game);
     // Fires one tick and waits until its evidence run has been counted.
     void tickAndWait();
+    // Clicks "Finalizar partida" and waits until the finish has failed (the button is back) or asks to confirm.
+    void finish();
 
     std::vector<vorn::testsupport::RecordedRequest> matchChecks() const;
     std::vector<std::filesystem::path> sessionFiles(const std::string& prefix) const;

@@ -54,17 +54,6 @@ protected:
         return QTest::qWaitFor([&] { return !target.ActivityIndicator1->animate(); }, 40000);
     }
 
-    // Clicks "Finalizar partida" and waits until the finish has failed (the button is back) or asks to confirm.
-    void finishAndWait() {
-        QTest::mouseClick(window.BtnFinalizarPartida, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !interaction.callsOf(Kind::Confirm).isEmpty() ||
-                       (window.BtnFinalizarPartida->isEnabled() && !window.ActivityIndicator1->animate());
-            },
-            60000));
-    }
-
     QString onlyMessage() const {
         const auto messages = interaction.callsOf(Kind::Message);
         return messages.size() == 1 ? messages[0].text : QStringLiteral("%1 messages").arg(messages.size());
@@ -130,7 +119,7 @@ TEST_F(OncePerAction, TheArchiveGoesUpOncePerClickAndIsKeptForTheNext) {
         SCOPED_TRACE(fault.name);
         interaction.clear();
         fixture.service.addFault(repeated(fault, "_data/uploadData.php"));
-        finishAndWait();
+        finish();
         EXPECT_EQ(requestsTo("/_data/uploadData.php"), ++expected);
         EXPECT_EQ(onlyMessage(), "Erro: " + fault.seen);
         EXPECT_TRUE(fs::is_directory(session));
@@ -140,7 +129,7 @@ TEST_F(OncePerAction, TheArchiveGoesUpOncePerClickAndIsKeptForTheNext) {
     }
     // Pressed again with the service back: the kept archive goes up once, then the validation once.
     interaction.clear();
-    finishAndWait();
+    finish();
     EXPECT_EQ(requestsTo("/_data/uploadData.php"), expected + 2);
     EXPECT_EQ(fixture.service.uploads().size(), 1u);
     ASSERT_EQ(fixture.service.validations().size(), 1u);
@@ -156,7 +145,7 @@ TEST_F(OncePerAction, TheValidationIsSentOncePerClick) {
         SCOPED_TRACE(fault.name);
         interaction.clear();
         fixture.service.addFault(repeated(fault, "_data/uploadData.php"));
-        finishAndWait();
+        finish();
         EXPECT_EQ(requestsTo("/_data/uploadData.php"), ++expected);
         EXPECT_EQ(fixture.service.uploads().size(), 1u); // only the validation is sent again
         EXPECT_TRUE(fixture.service.validations().empty());
@@ -165,7 +154,7 @@ TEST_F(OncePerAction, TheValidationIsSentOncePerClick) {
         fixture.service.clearFaults();
     }
     interaction.clear();
-    finishAndWait();
+    finish();
     EXPECT_EQ(requestsTo("/_data/uploadData.php"), expected + 1);
     ASSERT_EQ(fixture.service.validations().size(), 1u);
     EXPECT_TRUE(fixture.service.validations()[0].accepted);

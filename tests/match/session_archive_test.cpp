@@ -3,12 +3,13 @@
 #include "common/temp_dir.h"
 #include "match/archive_reader.h"
 
+#include "common/noise.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
 #include <map>
-#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -70,15 +71,6 @@ TEST_F(SessionFolder, FailuresRaiseAndLeaveNoArchive) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_THROW(zipFolder((dir / "s.zip").string(), (dir / "nowhere").string(), {}), std::runtime_error);
     EXPECT_FALSE(fs::exists(dir / "s.zip"));
-}
-
-std::string noise(std::size_t size, int distinctValues, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> value(0, distinctValues - 1);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(value(random));
-    return bytes;
 }
 
 // Stored blocks inside deflate: five bytes of framing per block of at most 65,535.

@@ -26,7 +26,7 @@ MatchFixture::MatchFixture() {
     window.LbEdtSenha->setText(QStringLiteral("demo1234"));
     QTest::mouseClick(window.btnLogin, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ActivityIndicator1->animate(); }, 40000));
-    EXPECT_TRUE(window.BtnCarregarPartida->isEnabled());
+    EXPECT_TRUE(window.BtnCarregarPartida->isEnabled()) << ::testing::PrintToString(interaction.calls());
     interaction.clear();
     fixture.service.clearRequests();
 }

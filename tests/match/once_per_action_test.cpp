@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 using vorn::testsupport::DevServiceFault;
 using Kind = RecordingInteraction::Kind;
@@ -24,16 +26,30 @@ constexpr int kFaultCount = 5; // more than Qt would ever try
 struct ConnectionFault {
     const char* name;
     DevServiceFault (*make)(std::string path);
-    QString seen; // what the player reads after "Erro: " or in the error report
+    QStringList seen; // what the player may read after "Erro: " or in the error report
 };
 
+const QString kClosed = QStringLiteral("O servidor 127.0.0.1 encerrou a conexão sem responder");
+// Wine does not always pass on a reset that comes in the middle of a TLS record: the silence then ends the wait.
+#ifdef _WIN32
+const QStringList kCut = {kClosed, QStringLiteral("Tempo esgotado aguardando o servidor 127.0.0.1")};
+#else
+const QStringList kCut = {kClosed};
+#endif
+
 const ConnectionFault kFaults[] = {
-    {"closed before the answer", [](std::string path) { return DevServiceFault::dropConnection(std::move(path)); },
-     "O servidor 127.0.0.1 encerrou a conexão sem responder"},
+    {"closed before the answer",
+     [](std::string path) { return DevServiceFault::dropConnection(std::move(path)); },
+     {kClosed}},
     {"reset in the middle of the answer",
-     [](std::string path) { return DevServiceFault::cutAnswer(std::move(path), std::string(8192, ' ')); },
-     "O servidor 127.0.0.1 encerrou a conexão sem responder"},
+     [](std::string path) { return DevServiceFault::cutAnswer(std::move(path), std::string(8192, ' ')); }, kCut},
 };
+
+// Whether `text` is `prefix` followed by one of the sentences of `fault`.
+bool tells(const QString& text, const QString& prefix, const ConnectionFault& fault) {
+    return std::any_of(fault.seen.begin(), fault.seen.end(),
+                       [&](const QString& sentence) { return text == prefix + sentence; });
+}
 
 DevServiceFault repeated(const ConnectionFault& fault, const char* path) {
     DevServiceFault planned = fault.make(path);
@@ -71,7 +87,9 @@ TEST_F(OncePerAction, TheVersionCheckAsksOnce) {
         EXPECT_EQ(requestsTo("/_data/versao.php"), 1u);
         const auto boxes = interaction.callsOf(Kind::Box);
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_EQ(boxes[0].text, fault.seen + ".");
+        // The default error report closes the sentence with a full stop.
+        EXPECT_TRUE(boxes[0].text.endsWith('.') && tells(boxes[0].text.chopped(1), {}, fault))
+            << boxes[0].text.toStdString();
         fixture.service.clearFaults();
     }
 }
@@ -90,7 +108,7 @@ TEST_F(OncePerAction, ASignInClickSignsInOnce) {
         EXPECT_EQ(requestsTo("/_data/login.php"), 1u);
         const auto messages = freshInteraction.callsOf(Kind::Message);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0].text, "Erro: " + fault.seen);
+        EXPECT_TRUE(tells(messages[0].text, "Erro: ", fault)) << messages[0].text.toStdString();
         EXPECT_FALSE(fresh.GbLoginBox->isHidden());
         fixture.service.clearFaults();
     }
@@ -104,7 +122,7 @@ TEST_F(OncePerAction, AKeyCheckClickChecksOnce) {
         fixture.service.addFault(repeated(fault, "_data/checkPartida.php"));
         checkKey(QStringLiteral("PUB_DEMO200"), QStringLiteral("Arena Demo"));
         EXPECT_EQ(requestsTo("/_data/checkPartida.php"), 1u);
-        EXPECT_EQ(onlyMessage(), "Erro: " + fault.seen);
+        EXPECT_TRUE(tells(onlyMessage(), "Erro: ", fault)) << onlyMessage().toStdString();
         EXPECT_TRUE(window.BtnCarregarPartida->isEnabled());
         fixture.service.clearFaults();
     }
@@ -121,7 +139,7 @@ TEST_F(OncePerAction, TheArchiveGoesUpOncePerClickAndIsKeptForTheNext) {
         fixture.service.addFault(repeated(fault, "_data/uploadData.php"));
         finish();
         EXPECT_EQ(requestsTo("/_data/uploadData.php"), ++expected);
-        EXPECT_EQ(onlyMessage(), "Erro: " + fault.seen);
+        EXPECT_TRUE(tells(onlyMessage(), "Erro: ", fault)) << onlyMessage().toStdString();
         EXPECT_TRUE(fs::is_directory(session));
         EXPECT_EQ(filesEndingIn(dir.path(), ".zip").size(), 1u);
         EXPECT_TRUE(fixture.service.uploads().empty());
@@ -149,7 +167,7 @@ TEST_F(OncePerAction, TheValidationIsSentOncePerClick) {
         EXPECT_EQ(requestsTo("/_data/uploadData.php"), ++expected);
         EXPECT_EQ(fixture.service.uploads().size(), 1u); // only the validation is sent again
         EXPECT_TRUE(fixture.service.validations().empty());
-        EXPECT_EQ(onlyMessage(), "Error ao validar partida: " + fault.seen);
+        EXPECT_TRUE(tells(onlyMessage(), "Error ao validar partida: ", fault)) << onlyMessage().toStdString();
         EXPECT_EQ(filesEndingIn(dir.path(), ".zip").size(), 1u);
         fixture.service.clearFaults();
     }

@@ -26,8 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,58 +60,7 @@ void writeMember(JsonWriter& json, const char* name, const std::string& value) {
     writeString(json, value);
 }
 
-// The service's nicknames are plain by its own rule, so the sign-in answer itself carries the
-// hostile names; the games and matches it knows carry them too.
-std::string seedJson(const fs::path& gameFolder) {
-    rapidjson::StringBuffer buffer;
-    JsonWriter json(buffer);
-    const auto& texts = hostileTexts();
-    json.StartObject();
-    json.Key("accounts");
-    json.StartArray();
-    json.StartObject();
-    writeMember(json, "email", "p@vorn.local");
-    writeMember(json, "password", "senha1234");
-    writeMember(json, "user_login", "p@vorn.local");
-    writeMember(json, "user_id", "1");
-    writeMember(json, "nick_user", "Jogador");
-    writeMember(json, "user_key", "vk-1");
-    writeMember(json, "user_steam", "7656");
-    json.Key("games");
-    json.StartArray();
-    for (const std::string& text : texts)
-        writeString(json, text);
-    json.EndArray();
-    json.EndObject();
-    json.EndArray();
-    json.Key("games");
-    json.StartArray();
-    for (const std::string& text : texts) {
-        json.StartObject();
-        writeMember(json, "name", text);
-        writeMember(json, "folder", gameFolder.string());
-        writeMember(json, "video", "0");
-        writeMember(json, "fps", "30");
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("matches");
-    json.StartArray();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        json.StartObject();
-        writeMember(json, "key", "PUB_H" + std::to_string(i));
-        writeMember(json, "status", "200");
-        writeMember(json, "name", texts[i]);
-        json.Key("id");
-        json.Int(static_cast<int>(3000 + i));
-        writeMember(json, "creator", texts[i]);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.EndObject();
-    return buffer.GetString();
-}
-
+// The service's own data keeps nicknames plain, so the answers themselves carry the hostile names.
 std::string signInAnswer(const std::string& hostile) {
     rapidjson::StringBuffer buffer;
     JsonWriter json(buffer);
@@ -137,20 +84,23 @@ std::string signInAnswer(const std::string& hostile) {
     return buffer.GetString();
 }
 
-// A development service whose accounts, games and matches are named with the hostile texts.
-vorn::testsupport::DevServiceOptions hostileSeed(const fs::path& folder) {
-    fs::create_directories(folder / "games" / "g");
-    std::ofstream(folder / "seed.json", std::ios::binary) << seedJson(folder / "games" / "g");
-    vorn::testsupport::DevServiceOptions options;
-    options.extraArguments = {"--seed", (folder / "seed.json").string()};
-    return options;
+std::string matchAnswer(const std::string& hostile) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter json(buffer);
+    json.StartObject();
+    writeMember(json, "partida_status", "200");
+    writeMember(json, "partida", hostile);
+    writeMember(json, "id", "3000");
+    writeMember(json, "criador", hostile);
+    json.EndObject();
+    return buffer.GetString();
 }
 
-class HostileService : public testing::Test {
+class HostileAnswers : public testing::Test {
 protected:
     TempDir dir;
     ScopedWorkingDirectory cwd{dir.path()};
-    ServiceFixture fixture{hostileSeed(dir.path())};
+    ServiceFixture fixture;
 };
 
 void expectPlain(const QLabel* label, const QString& shown) {
@@ -158,7 +108,7 @@ void expectPlain(const QLabel* label, const QString& shown) {
     EXPECT_EQ(label->text(), shown);
 }
 
-TEST_F(HostileService, NamesFromTheServiceAreShownAsTheyAreEverywhere) {
+TEST_F(HostileAnswers, NamesFromTheServiceAreShownAsTheyAreEverywhere) {
     const auto& texts = hostileTexts();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const QString hostile = QString::fromStdString(texts[i]);
@@ -167,8 +117,8 @@ TEST_F(HostileService, NamesFromTheServiceAreShownAsTheyAreEverywhere) {
         TFPrincipal window(interaction, fixture.settings, (dir / "vorn-anticheat").string());
         fixture.service.addFault(
             vorn::testsupport::DevServiceFault::replaceBody("_data/login.php", signInAnswer(texts[i])));
-        window.LbEdtEmail->setText(QStringLiteral("p@vorn.local"));
-        window.LbEdtSenha->setText(QStringLiteral("senha1234"));
+        window.LbEdtEmail->setText(QStringLiteral("demo@vorn.local"));
+        window.LbEdtSenha->setText(QStringLiteral("demo1234"));
         QTest::mouseClick(window.btnLogin, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ActivityIndicator1->animate(); }, 40000));
         ASSERT_TRUE(window.BtnCarregarPartida->isEnabled());
@@ -178,7 +128,9 @@ TEST_F(HostileService, NamesFromTheServiceAreShownAsTheyAreEverywhere) {
         ASSERT_EQ(window.Jogos->count(), 1);
         EXPECT_EQ(window.Jogos->itemText(0), hostile);
 
-        window.MKeyPartida->setPlainText(QStringLiteral("PUB_H%1").arg(i));
+        fixture.service.addFault(
+            vorn::testsupport::DevServiceFault::replaceBody("_data/checkPartida.php", matchAnswer(texts[i])));
+        window.MKeyPartida->setPlainText(QStringLiteral("PUB_DEMO200"));
         window.Jogos->setCurrentIndex(0);
         QTest::mouseClick(window.BtnCarregarPartida, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ActivityIndicator1->animate(); }, 40000));

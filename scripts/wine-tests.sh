@@ -34,4 +34,6 @@ export VORN_TEST_SERVICE_BROKER=${first_line#listening on }
 export VORN_WINE_GRAPHICS=x11
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
-ctest --preset windows-release "$@"
+# Under Wine on a busy machine a TLS exchange now and then ends in an error of Wine's own (a few in dozens of
+# full runs, none when run alone): a failed test runs once more, and a real fault fails both times.
+ctest --preset windows-release --repeat until-pass:2 "$@"

@@ -70,11 +70,27 @@ section "Windows client (mingw-w64, static Qt) under Wine and Xvfb"
 # The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
 VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
 export VORN_WIN_DEPS
-cmake --preset windows-release
+# One client for every Windows check, built for a development service whose CA and port are made first;
+# with the ffmpeg.exe the installer ships.
+service_dir=build/wine-client-service
+bash packaging/windows/test-wine-client.sh --prepare "$service_dir" --devserver build/dev/devserver/vorn-devserver
+port=$(cat "$service_dir/port")
+cmake --preset windows-release -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$port/" \
+  -DVORN_SERVICE_CA_FILE="$PWD/$service_dir/tls/ca.pem" -DVORN_WINDOWS_FFMPEG_DIR="$(dirname "$ffmpeg_win")"
 cmake --build --preset windows-release -j "$jobs"
 bash scripts/check-windows-exe.sh build/windows-release/src/vorn-anticheat.exe
 # The tests' services run natively, through the broker the dev build above made.
 bash scripts/wine-tests.sh
 
+section "Windows client, black box: a player's whole session with the shipped executable under Wine"
+bash packaging/windows/test-wine-client.sh --exe build/windows-release/src/vorn-anticheat.exe \
+  --stand-in build/mingw/tests/probes/ffmpeg_stand_in.exe --devserver build/dev/devserver/vorn-devserver \
+  --ca-dir "$service_dir/tls" --port "$port" --artefacts build/artefacts/wine-client
+
 section "Windows installer: made with NSIS, installed, started and uninstalled under Wine"
 bash packaging/windows/test-installer.sh
+
+section "Windows installer, black box: the installed client's whole session with its own ffmpeg.exe, then uninstalled"
+bash packaging/windows/test-wine-client.sh --exe build/windows-release/src/vorn-anticheat.exe \
+  --installed build/windows-release --devserver build/dev/devserver/vorn-devserver \
+  --ca-dir "$service_dir/tls" --port "$port" --artefacts build/artefacts/wine-installed-client

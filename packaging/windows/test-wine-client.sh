@@ -17,6 +17,8 @@
 #   packaging/windows/test-wine-client.sh --prepare FOLDER --devserver SERVICE
 #   packaging/windows/test-wine-client.sh --exe EXE --stand-in STAND_IN --devserver SERVICE \
 #       --ca-dir DIR --port PORT --artefacts DIR
+#   packaging/windows/test-wine-client.sh --exe EXE --installed BUILD --devserver SERVICE \
+#       --ca-dir DIR --port PORT --artefacts DIR
 #
 #   --prepare  before the .exe is built: the service makes its CA in FOLDER/tls (or keeps the one there)
 #              and FOLDER/port gets a free port (or keeps its own); build the .exe for those, then run
@@ -24,6 +26,10 @@
 #   EXE        vorn-anticheat.exe, configured with VORN_SERVICE_BASE_URL=https://127.0.0.1:PORT/
 #              and VORN_SERVICE_CA_FILE=DIR/ca.pem
 #   STAND_IN   ffmpeg_stand_in.exe (tests/probes/stand_in, built by the mingw preset), copied as ffmpeg.exe
+#   BUILD      instead of a stand-in: the windows-release build whose installer (test-installer.sh make) is
+#              installed silently first; the client then runs from the Start-menu shortcut's folder with the
+#              real ffmpeg.exe installed beside it, its captures are checked as images and video, and after
+#              the session the uninstaller must leave only the player's data
 #   SERVICE    the native vorn-devserver
 #   DIR        the service's CA (ca.pem and ca.key, as in a data folder's "tls"); the service signs a
 #              fresh certificate with it
@@ -31,7 +37,7 @@
 #   artefacts  screenshots of each step go there (and of the screen on a failure); the main window at
 #              its first start also to docs/windows-main-window.png
 #
-# Needs Wine, Xvfb, xdotool, ImageMagick, curl, jq, unzip and fonts-wine (scripts/install-deps.sh).
+# Needs Wine, Xvfb, xdotool, x11-utils, ImageMagick, ffprobe, curl, jq, unzip and fonts-wine (scripts/install-deps.sh).
 # Everything it starts and makes is removed on every exit path. Exits non-zero, saying why, at the
 # first failure.
 set -euo pipefail
@@ -51,12 +57,13 @@ usage() {
   exit 2
 }
 
-exe="" stand_in="" devserver="" ca_dir="" port="" artefacts="" prepare=""
+exe="" stand_in="" installed="" devserver="" ca_dir="" port="" artefacts="" prepare=""
 while (($#)); do
   case $1 in
     --prepare) prepare=${2-} ;;
     --exe) exe=${2-} ;;
     --stand-in) stand_in=${2-} ;;
+    --installed) installed=${2-} ;;
     --devserver) devserver=${2-} ;;
     --ca-dir) ca_dir=${2-} ;;
     --port) port=${2-} ;;
@@ -83,19 +90,19 @@ if [[ -n $prepare && -n $devserver ]]; then
   say "CA $prepare/tls/ca.pem, port $(cat "$prepare/port")"
   exit 0
 fi
-[[ -n $exe && -n $stand_in && -n $devserver && -n $ca_dir && -n $port && -n $artefacts ]] || usage
+[[ -n $exe && -n $stand_in$installed && -n $devserver && -n $ca_dir && -n $port && -n $artefacts ]] || usage
 [[ $port =~ ^[0-9]+$ ]] || usage
 started=$SECONDS
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 missing=()
-for tool in wine wineserver Xvfb xdotool xwininfo import curl jq unzip; do
+for tool in wine wineserver Xvfb xdotool xwininfo xdpyinfo import identify ffprobe curl jq unzip; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 ((${#missing[@]} == 0)) || { echo "test-wine-client: FAILED: missing tools: ${missing[*]} (scripts/install-deps.sh)" >&2; exit 1; }
 [[ -f /usr/share/wine/fonts/tahoma.ttf ]] ||
   { echo "test-wine-client: FAILED: Wine's Tahoma is missing (package fonts-wine)" >&2; exit 1; }
-for file in "$exe" "$stand_in" "$devserver" "$ca_dir/ca.pem" "$ca_dir/ca.key"; do
+for file in "$exe" ${stand_in:+"$stand_in"} "$devserver" "$ca_dir/ca.pem" "$ca_dir/ca.key"; do
   [[ -f $file ]] || { echo "test-wine-client: FAILED: $file does not exist" >&2; exit 1; }
 done
 # The address and the CA are fixed when the client is built: a mismatch would only show as a TLS error later.
@@ -110,9 +117,12 @@ run=$(mktemp -d /tmp/vorn-wine-client.XXXXXX)
 exe_dir="$run/Vorn Anti Cheater" # where an installation puts it: a blank in the path
 play="$run/partida"               # the working directory, with ffmpeg.exe
 service_data="$run/service"
-mkdir -p "$exe_dir" "$play" "$service_data/tls"
-cp "$exe" "$exe_dir/$exe_name"
-cp "$stand_in" "$play/ffmpeg.exe"
+mkdir -p "$service_data/tls"
+if [[ -z $installed ]]; then
+  mkdir -p "$exe_dir" "$play"
+  cp "$exe" "$exe_dir/$exe_name"
+  cp "$stand_in" "$play/ffmpeg.exe"
+fi
 cp "$ca_dir/ca.pem" "$ca_dir/ca.key" "$service_data/tls/"
 base="https://127.0.0.1:$port"
 
@@ -152,7 +162,7 @@ fail() {
     [[ -s $log ]] && { echo "---- ${log##*/} (last lines)" >&2; tail -n 30 "$log" >&2; }
   done
   echo "---- files:" >&2
-  (cd "$run" && find "${exe_dir##*/}" "${play##*/}" -printf '%y %p %s\n' 2>/dev/null) >&2
+  find "$exe_dir" "$play" -printf '%y %p %s\n' 2>/dev/null | sort -u >&2
   exit 1
 }
 # Waits up to $1 seconds for the command after it to succeed.
@@ -193,6 +203,14 @@ for pair in "MS Shell Dlg=Tahoma" "MS Shell Dlg 2=Tahoma" "Arial=Liberation Sans
   wine reg add "$replacements" /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1 ||
     fail "could not set the font replacement $pair"
 done
+installer_step() { bash "$repo/packaging/windows/test-installer.sh" "$1" "$installed"; }
+if [[ -n $installed ]]; then
+  # Where the shortcut starts it: the client, the real ffmpeg.exe and what the player's sessions leave, together.
+  say "installing the client silently"
+  exe_dir=$(installer_step install | tail -n 1) || fail "the installation failed"
+  play=$exe_dir
+  installed_files=$(cd "$exe_dir" && find . -mindepth 1 -printf '%P\n')
+fi
 
 # ---- driving the client
 start_client() {
@@ -275,9 +293,11 @@ answer_box "$main_title" signed-in
 
 ini="$exe_dir/vorn-anticheat.ini"
 [[ -f $ini ]] || fail "no remembered sign-in beside the .exe ($ini)"
-for elsewhere in "$play/vorn-anticheat.ini" "$play/vorn-anticheat.INI"; do
-  [[ ! -e $elsewhere ]] || fail "the remembered sign-in was written into the working directory too: $elsewhere"
-done
+if [[ -z $installed ]]; then
+  for elsewhere in "$play/vorn-anticheat.ini" "$play/vorn-anticheat.INI"; do
+    [[ ! -e $elsewhere ]] || fail "the remembered sign-in was written into the working directory too: $elsewhere"
+  done
+fi
 # The profile functions write "[listar]" and one key=value per line, every line ending in CR LF.
 grep -qv $'\r$' "$ini" && fail "a line of $ini does not end in CR LF: $(od -c "$ini" | head -n 5)"
 tr -d '\r' <"$ini" | awk -F= '
@@ -325,7 +345,7 @@ evidence_written() {
     session=${folder##*/}
     compgen -G "$folder/jl_*.log" >/dev/null && compgen -G "$folder/pr_*.log" >/dev/null &&
       compgen -G "$folder/scr_*.jpg" >/dev/null && compgen -G "$folder/vd_*.mp4" >/dev/null &&
-      [[ -f $play/ffmpeg-calls.log && $(wc -l <"$play/ffmpeg-calls.log") -ge 2 ]] && return 0
+      [[ -n $installed || ( -f $play/ffmpeg-calls.log && $(wc -l <"$play/ffmpeg-calls.log") -ge 2 ) ]] && return 0
   done
   return 1
 }
@@ -385,10 +405,21 @@ for process in vorn-anticheat.exe explorer.exe; do
 done
 [[ $(head -c 3 "$(archived '^scr_')" | od -An -tx1 | tr -d ' ') == ffd8ff ]] || fail "the screenshot is not a JPEG"
 [[ $(head -c 8 "$(archived '^vd_')" | tail -c 4) == ftyp ]] || fail "the clip is not an MP4"
+if [[ -n $installed ]]; then
+  # The installed ffmpeg.exe captured the display itself (gdigrab through Wine on Xvfb).
+  size=$(identify -format '%wx%h' "$(archived '^scr_')") || fail "the screenshot does not decode"
+  [[ $size == "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')" ]] ||
+    fail "the screenshot is $size, not the display's size"
+  cp "$(archived '^scr_')" "$artefacts/installed-client-screenshot.jpg"
+  clip=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,pix_fmt -of csv=p=0 "$(archived '^vd_')") ||
+    fail "the clip does not decode"
+  [[ $clip == h264,yuv420p ]] || fail "the clip is $clip, not H.264 in yuv420p"
+fi
 grep -qa '^\[Partida finalizada\] ' "$run/archive/Log.log" || fail "Log.log lacks the finish entry"
 cmp -s "$run/archive/autoexec.cfg" "$repo/devserver/demo/games/counter-demo/autoexec.cfg" ||
   fail "autoexec.cfg in the archive differs from the game's"
 
+if [[ -z $installed ]]; then
 say "checking the encoder's command lines"
 calls="$play/ffmpeg-calls.log"
 [[ $(wc -l <"$calls") == 2 ]] || fail "expected two encoder starts (screenshot, clip): $(cat "$calls")"
@@ -401,18 +432,31 @@ expected_clip+=" -crf 28 -pix_fmt yuv420p -movflags +faststart -threads 1 -g 8 -
   fail "the screenshot's command line is not the Windows one:"$'\n'"  got      [$(sed -n 1p "$calls")]"$'\n'"  expected [$expected_shot]"
 [[ $(sed -n 2p "$calls") == "$expected_clip" ]] ||
   fail "the clip's command line is not the Windows one:"$'\n'"  got      [$(sed -n 2p "$calls")]"$'\n'"  expected [$expected_clip]"
+fi
 
 say "checking what is left on disk"
 left=$(cd "$play" && find . -mindepth 1 -not -path './logs/*' -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
-[[ $left == "ffmpeg-calls.log ffmpeg.exe logs " ]] ||
+if [[ -n $installed ]]; then
+  expected_left=$(printf '%s\n' "$installed_files" logs vorn-anticheat.ini | LC_ALL=C sort | tr '\n' ' ')
+  [[ $left == "$expected_left" ]] || fail "the installation folder should hold what was installed, the INI and logs/: $left"
+elif [[ $left != "ffmpeg-calls.log ffmpeg.exe logs " ]]; then
   fail "the working directory should hold only ffmpeg.exe, the encoder's record and logs/: $left"
+fi
 compgen -G "$play/logs/LOG-[0-9][0-9]-[0-9][0-9]-[0-9][0-9]_[A-Za-z][A-Za-z][A-Za-z].log" >/dev/null ||
   fail "no saved log copy in logs/: $(ls "$play/logs")"
-left=$(cd "$exe_dir" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
-[[ $left == "$exe_name vorn-anticheat.ini " ]] || fail "beside the .exe there should be only the INI: $left"
+if [[ -z $installed ]]; then
+  left=$(cd "$exe_dir" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')
+  [[ $left == "$exe_name vorn-anticheat.ini " ]] || fail "beside the .exe there should be only the INI: $left"
+fi
 
 xdotool windowfocus --sync "$notepad" key alt+F4
 wait_until "$stop_wait" window_gone "$notepad" || fail "Notepad did not close after Alt+F4"
 shot "$main" finished.png
 close_client
+if [[ -n $installed ]]; then
+  say "uninstalling: the player's log copy and remembered sign-in must stay"
+  installer_step uninstall || fail "the uninstallation failed"
+  [[ $(cd "$exe_dir" && find . -mindepth 1 -not -path './logs/*' -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ') == "logs vorn-anticheat.ini " ]] ||
+    fail "after the uninstallation: $(cd "$exe_dir" && find . -mindepth 1 | tr '\n' ' ')"
+fi
 say "passed in $((SECONDS - started)) s"

@@ -2,7 +2,7 @@
 
 #include "account/game_catalogue.h"
 #include "app/session_context.h"
-#include "app/session_log.h"
+#include "match/session_log.h"
 #include "service/service_settings.h"
 
 #include <QMainWindow>

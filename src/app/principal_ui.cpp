@@ -1,6 +1,6 @@
 // The main window's controls and menus, placed as the form designer placed them.
 #include "app/activity_indicator.h"
-#include "app/error_report.h"
+#include "runtime/error_report.h"
 #include "app/labeled_edit.h"
 #include "app/memo_box.h"
 #include "app/principal.h"

@@ -1,8 +1,8 @@
 #include "app/qt_interaction.h"
 
-#include "app/background_thread.h"
+#include "runtime/background_thread.h"
 #include "app/glossy_style.h"
-#include "app/main_thread.h"
+#include "runtime/main_thread.h"
 #include "platform/desktop.h"
 
 #include <QApplication>

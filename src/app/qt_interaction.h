@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interaction.h"
+#include "runtime/interaction.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "app/start_sequence.h"
 
-#include "app/background_thread.h"
+#include "runtime/background_thread.h"
 #include "app/documentation_window.h"
 #include "app/glossy_style.h"
-#include "app/interaction.h"
-#include "app/main_thread.h"
+#include "runtime/interaction.h"
+#include "runtime/main_thread.h"
 #include "app/principal.h"
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"

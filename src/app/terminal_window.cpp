@@ -1,6 +1,6 @@
 #include "app/terminal_window.h"
 
-#include "app/session_log.h"
+#include "match/session_log.h"
 #include "app/window_placement.h"
 
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "app/version_check.h"
 
-#include "app/interaction.h"
+#include "runtime/interaction.h"
 #include "service/protocol.h"
 #include "service/request.h"
 

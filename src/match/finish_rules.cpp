@@ -1,6 +1,6 @@
 #include "match/finish_rules.h"
 
-#include "app/time_stamp.h"
+#include "runtime/time_stamp.h"
 #include "platform/unicode.h"
 #include "service/protocol.h"
 

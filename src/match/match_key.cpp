@@ -1,13 +1,13 @@
 // The main window's match key: pasting it, having the service check it, and
 // loading the match it names.
 #include "app/activity_indicator.h"
-#include "app/interaction.h"
-#include "app/log_entries.h"
+#include "runtime/interaction.h"
+#include "match/log_entries.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "app/qt_text.h"
 #include "app/status_bar.h"
-#include "app/time_stamp.h"
+#include "runtime/time_stamp.h"
 #include "match/match_rules.h"
 #include "service/protocol.h"
 #include "service/request.h"

@@ -1,11 +1,11 @@
 // The main window's match start: the loaded match becomes a running session.
-#include "app/interaction.h"
-#include "app/log_entries.h"
+#include "runtime/interaction.h"
+#include "match/log_entries.h"
 #include "app/principal.h"
-#include "app/shared_random.h"
+#include "runtime/shared_random.h"
 #include "app/status_bar.h"
-#include "app/time_stamp.h"
-#include "app/util.h"
+#include "runtime/time_stamp.h"
+#include "runtime/util.h"
 #include "match/match_rules.h"
 #include "platform/shell_files.h"
 

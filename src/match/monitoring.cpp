@@ -1,11 +1,11 @@
 // The main window's monitoring cycle: each tick of Timer1 starts one evidence
 // run in the background, at most kEvidenceRunLimit counted runs per session.
-#include "app/background_task.h"
-#include "app/interaction.h"
-#include "app/log_entries.h"
+#include "runtime/background_task.h"
+#include "runtime/interaction.h"
+#include "match/log_entries.h"
 #include "app/principal.h"
-#include "app/shared_random.h"
-#include "app/time_stamp.h"
+#include "runtime/shared_random.h"
+#include "runtime/time_stamp.h"
 #include "match/evidence_run.h"
 #include "match/match_rules.h"
 

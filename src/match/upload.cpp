@@ -1,6 +1,6 @@
 #include "match/upload.h"
 
-#include "app/main_thread.h"
+#include "runtime/main_thread.h"
 #include "match/finish_rules.h"
 #include "service/http_exchange.h"
 #include "service/protocol.h"

@@ -1,6 +1,6 @@
 #include "service/http_exchange.h"
 
-#include "app/background_thread.h"
+#include "runtime/background_thread.h"
 #include "service/form_body.h"
 #include "service/protocol.h"
 #include "service/transport_failure.h"

@@ -1,8 +1,8 @@
 #include "service/request.h"
 
-#include "app/background_thread.h"
-#include "app/interaction.h"
-#include "app/main_thread.h"
+#include "runtime/background_thread.h"
+#include "runtime/interaction.h"
+#include "runtime/main_thread.h"
 #include "service/http_exchange.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "probes/inventory_text.h"
 
-#include "app/time_stamp.h"
+#include "runtime/time_stamp.h"
 #include "common/temp_dir.h"
 #include "platform/ansi_text.h"
 #include "platform/shell_files.h"

@@ -2,7 +2,7 @@
 #include "probes/screen_capture.h"
 #include "probes/window_inventory.h"
 
-#include "app/util.h"
+#include "runtime/util.h"
 #include "common/temp_dir.h"
 #include "platform/desktop_capture.h"
 #include "platform/local_time.h"

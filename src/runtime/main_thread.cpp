@@ -1,4 +1,4 @@
-#include "app/main_thread.h"
+#include "runtime/main_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>

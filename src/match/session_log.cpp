@@ -1,4 +1,4 @@
-#include "app/session_log.h"
+#include "match/session_log.h"
 
 #include "platform/ansi_text.h"
 

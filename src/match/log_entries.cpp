@@ -1,4 +1,4 @@
-#include "app/log_entries.h"
+#include "match/log_entries.h"
 
 namespace log_entries {
 namespace {

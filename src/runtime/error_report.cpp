@@ -1,7 +1,7 @@
-#include "app/error_report.h"
+#include "runtime/error_report.h"
 
-#include "app/error_text.h"
-#include "app/interaction.h"
+#include "runtime/error_text.h"
+#include "runtime/interaction.h"
 
 #include <utility>
 

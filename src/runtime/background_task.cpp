@@ -1,8 +1,8 @@
-#include "app/background_task.h"
+#include "runtime/background_task.h"
 
-#include "app/background_thread.h"
-#include "app/error_report.h"
-#include "app/main_thread.h"
+#include "runtime/background_thread.h"
+#include "runtime/error_report.h"
+#include "runtime/main_thread.h"
 
 #include <QObject>
 #include <QPointer>

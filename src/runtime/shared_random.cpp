@@ -1,4 +1,4 @@
-#include "app/shared_random.h"
+#include "runtime/shared_random.h"
 
 #include <chrono>
 #include <mutex>

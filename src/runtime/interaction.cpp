@@ -1,4 +1,4 @@
-#include "app/interaction.h"
+#include "runtime/interaction.h"
 
 Interaction::~Interaction() = default;
 

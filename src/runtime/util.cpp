@@ -1,7 +1,7 @@
-#include "app/util.h"
+#include "runtime/util.h"
 
-#include "app/shared_random.h"
 #include "platform/shell_files.h"
+#include "runtime/shared_random.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
-#include "app/shared_random.h"
-#include "app/util.h"
+#include "runtime/shared_random.h"
+#include "runtime/util.h"
 
 #include "common/temp_dir.h"
 #include "platform/shell_files.h"

@@ -1,5 +1,5 @@
-#include "app/log_entries.h"
-#include "app/session_log.h"
+#include "match/log_entries.h"
+#include "match/session_log.h"
 
 #include "common/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "app/background_thread.h"
+#include "runtime/background_thread.h"
 
 #include <QCoreApplication>
 

@@ -207,9 +207,9 @@ public:
 
     SessionStage stage(std::string_view name) const {
         const std::string stageName = text(name);
-        for (const auto& [stage, known] : kStageNames) {
+        for (const auto& [value, known] : kStageNames) {
             if (known == stageName)
-                return stage;
+                return value;
         }
         fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(stageName));
     }

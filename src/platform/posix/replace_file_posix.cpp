@@ -21,7 +21,7 @@ namespace {
 // The open temporary file: its descriptor closed once, and the file removed unless it was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(std::string path, int fd) noexcept : m_path(std::move(path)), m_fd(fd) {}
+    TemporaryFile(const std::string& path, int fd) : m_path(path), m_fd(fd) {}
     ~TemporaryFile() {
         if (m_fd >= 0)
             ::close(m_fd);

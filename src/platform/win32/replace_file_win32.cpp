@@ -25,8 +25,7 @@ std::wstring wide(std::string_view utf8) {
 // The open temporary file: its handle closed once, and the file deleted unless it was moved into place.
 class TemporaryFile {
 public:
-    TemporaryFile(std::wstring path, win32::UniqueHandle handle) noexcept
-        : m_path(std::move(path)), m_handle(std::move(handle)) {}
+    TemporaryFile(const std::wstring& path, win32::UniqueHandle handle) : m_path(path), m_handle(std::move(handle)) {}
     ~TemporaryFile() {
         // An open file cannot be deleted.
         m_handle.reset();

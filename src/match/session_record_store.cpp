@@ -42,7 +42,7 @@ std::optional<std::string> readFile(const fs::path& path, std::string& problem) 
         if (stream)
             return bytes.str();
     }
-    // Read on the main thread only; the standard library's text is the project's usual reason.
+    // The stream opens the file with the C library, which leaves the reason in errno.
     problem = "Não foi possível ler o arquivo \"" + platform::pathToUtf8(path) + "\". " +
               std::generic_category().message(errno);
     return std::nullopt;

@@ -8,7 +8,9 @@
 #include <vector>
 
 // The records of unfinished matches, one file per match in a folder (the working directory), named
-// after the session folder: "partida-<sessionFolder>.json". Names and paths are UTF-8.
+// after the session folder: "partida-<sessionFolder>.json". Names and paths are UTF-8. A session
+// folder that is not a plain name (empty, ".", "..", or with a path separator) is refused with
+// std::invalid_argument: the record would land elsewhere.
 class SessionRecordStore {
 public:
     explicit SessionRecordStore(std::string folderUtf8);

@@ -28,7 +28,7 @@ SessionRecord smallRecord() {
     return record;
 }
 
-// Every byte a log entry may hold: both line-end orders, every control character but NUL, JSON's own
+// Every byte a log entry may hold: both line-end orders, every control character (NUL too), JSON's own
 // quote and backslash, Portuguese text, bytes that are not UTF-8, and nothing at all.
 std::vector<std::string> hostileEntries() {
     std::string controls;
@@ -47,6 +47,7 @@ std::vector<std::string> hostileEntries() {
             "\xC3\x28 \xED\xA0\x80 \xF0\x9F\x98",
             "",
             "\xE1rvore em Windows-1252",
+            std::string("nulo\0no meio", 12),
             "fim"};
 }
 

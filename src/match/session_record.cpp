@@ -1,0 +1,330 @@
+#include "match/session_record.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kFormatName = "vorn-partida";
+constexpr int kVersion = 1;
+
+// The members, in the order they are written.
+constexpr std::string_view kFormat = "formato";
+constexpr std::string_view kVersionMember = "versao";
+constexpr std::string_view kEmail = "email";
+constexpr std::string_view kGame = "jogo";
+constexpr std::string_view kMatchType = "tipoPartida";
+constexpr std::string_view kMatchId = "idPartida";
+constexpr std::string_view kMatchCreator = "criadorPartida";
+constexpr std::string_view kMatchName = "nomePartida";
+constexpr std::string_view kRecordVideo = "gravarVideo";
+constexpr std::string_view kVideoFrameRate = "taxaQuadrosVideo";
+constexpr std::string_view kSessionFolder = "pastaSessao";
+constexpr std::string_view kEvidenceRunCount = "execucoesEvidencia";
+constexpr std::string_view kStartedAt = "iniciadaEm";
+constexpr std::string_view kSavedAt = "gravadoEm";
+constexpr std::string_view kLogEntries = "log";
+constexpr std::string_view kFinishLogged = "finalizacaoNoLog";
+constexpr std::string_view kArchiveName = "nomeArquivoZip";
+constexpr std::string_view kSavedLogName = "nomeLogSalvo";
+constexpr std::string_view kStage = "etapa";
+
+constexpr std::array kMembers{kFormat,        kVersionMember,    kEmail,        kGame,        kMatchType,
+                              kMatchId,       kMatchCreator,     kMatchName,    kRecordVideo, kVideoFrameRate,
+                              kSessionFolder, kEvidenceRunCount, kStartedAt,    kSavedAt,     kLogEntries,
+                              kFinishLogged,  kArchiveName,      kSavedLogName, kStage};
+
+constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
+    {SessionStage::Monitoring, "monitorando"},
+    {SessionStage::FinishPrepared, "finalizacao-preparada"},
+    {SessionStage::ArchiveMade, "arquivo-criado"},
+    {SessionStage::Uploaded, "enviado"},
+    {SessionStage::Validated, "validado"},
+}};
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+bool isValidTime(const platform::LocalTime& time) {
+    if (time.year < 1 || time.year > 9999 || time.month < 1 || time.month > 12)
+        return false;
+    const bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
+    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = kDays[static_cast<std::size_t>(time.month - 1)] + (time.month == 2 && leap ? 1 : 0);
+    return time.day >= 1 && time.day <= days && time.hour >= 0 && time.hour <= 23 && time.minute >= 0 &&
+           time.minute <= 59 && time.second >= 0 && time.second <= 59;
+}
+
+// "yyyy-mm-dd hh:mm:ss".
+std::string timeText(const platform::LocalTime& time) {
+    char text[32] = {};
+    static_cast<void>(std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                                    time.hour, time.minute, time.second));
+    return text;
+}
+
+std::optional<platform::LocalTime> parseTime(std::string_view text) {
+    constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kPattern.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i])
+            return std::nullopt;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const platform::LocalTime time{number(0, 4),  number(5, 2),  number(8, 2),
+                                   number(11, 2), number(14, 2), number(17, 2)};
+    if (!isValidTime(time))
+        return std::nullopt;
+    return time;
+}
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                                       rapidjson::CrtAllocator, rapidjson::kWriteNoFlags>;
+
+// Texts go out byte for byte: the writer copies bytes it does not escape and does not check the encoding.
+void writeText(Writer& writer, std::string_view text) {
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void writeName(Writer& writer, std::string_view name) {
+    writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+}
+
+void writeTime(Writer& writer, std::string_view name, const platform::LocalTime& time) {
+    if (!isValidTime(time))
+        // Written, it could never be read back: the match would be lost at the next start.
+        throw std::invalid_argument("Data e hora inválidas no registro da partida: " + quoted(name) + " = " +
+                                    quoted(timeText(time)));
+    writeName(writer, name);
+    writeText(writer, timeText(time));
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    throw SessionRecordError("O registro da partida " + what + ".");
+}
+
+// The members of the record's object, each found once, read with the type it must have.
+class RecordReader {
+public:
+    explicit RecordReader(const rapidjson::Value& object) : m_object(object) {}
+
+    const rapidjson::Value& member(std::string_view name) const {
+        for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
+            if (view(it->name) == name)
+                return it->value;
+        }
+        fail("não tem o membro " + quoted(name));
+    }
+
+    bool has(std::string_view name) const {
+        for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
+            if (view(it->name) == name)
+                return true;
+        }
+        return false;
+    }
+
+    // Every member is one this version writes, and none is repeated.
+    void checkNames() const {
+        std::set<std::string_view> seen;
+        for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
+            const std::string_view name = view(it->name);
+            if (std::find(kMembers.begin(), kMembers.end(), name) == kMembers.end())
+                fail("tem um membro desconhecido: " + quoted(name));
+            if (!seen.insert(name).second)
+                fail("repete o membro " + quoted(name));
+        }
+    }
+
+    std::string text(std::string_view name) const {
+        const rapidjson::Value& value = member(name);
+        if (!value.IsString())
+            mistyped(name, "um texto");
+        return std::string(view(value));
+    }
+
+    std::int32_t integer(std::string_view name) const {
+        const rapidjson::Value& value = member(name);
+        if (!value.IsInt())
+            mistyped(name, "um número inteiro");
+        return value.GetInt();
+    }
+
+    std::int32_t counter(std::string_view name) const {
+        const std::int32_t value = integer(name);
+        if (value < 0)
+            fail("tem um valor negativo no membro " + quoted(name) + ": " + std::to_string(value));
+        return value;
+    }
+
+    bool flag(std::string_view name) const {
+        const rapidjson::Value& value = member(name);
+        if (!value.IsBool())
+            mistyped(name, "verdadeiro ou falso");
+        return value.GetBool();
+    }
+
+    platform::LocalTime time(std::string_view name) const {
+        const rapidjson::Value& value = member(name);
+        if (!value.IsString())
+            mistyped(name, "uma data e hora");
+        const auto time = parseTime(view(value));
+        if (!time)
+            fail("tem uma data e hora inválida no membro " + quoted(name) + ": " + quoted(view(value)));
+        return *time;
+    }
+
+    std::vector<std::string> texts(std::string_view name) const {
+        const rapidjson::Value& value = member(name);
+        if (!value.IsArray())
+            mistyped(name, "uma lista de textos");
+        std::vector<std::string> texts;
+        texts.reserve(value.Size());
+        for (const rapidjson::Value& item : value.GetArray()) {
+            if (!item.IsString())
+                mistyped(name, "uma lista de textos");
+            texts.emplace_back(view(item));
+        }
+        return texts;
+    }
+
+    SessionStage stage(std::string_view name) const {
+        const std::string stageName = text(name);
+        for (const auto& [value, known] : kStageNames) {
+            if (known == stageName)
+                return value;
+        }
+        fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(stageName));
+    }
+
+private:
+    static std::string_view view(const rapidjson::Value& string) {
+        return {string.GetString(), string.GetStringLength()};
+    }
+
+    [[noreturn]] static void mistyped(std::string_view name, std::string_view expected) {
+        fail("deveria ter " + std::string(expected) + " no membro " + quoted(name));
+    }
+
+    const rapidjson::Value& m_object;
+};
+
+} // namespace
+
+std::string encodeSessionRecord(const SessionRecord& record) {
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.SetIndent(' ', 2);
+    writer.StartObject();
+    writeName(writer, kFormat);
+    writeText(writer, kFormatName);
+    writeName(writer, kVersionMember);
+    writer.Int(kVersion);
+    writeName(writer, kEmail);
+    writeText(writer, record.email);
+    writeName(writer, kGame);
+    writeText(writer, record.game);
+    writeName(writer, kMatchType);
+    writeText(writer, record.matchType);
+    writeName(writer, kMatchId);
+    writer.Int(record.matchId);
+    writeName(writer, kMatchCreator);
+    writeText(writer, record.matchCreator);
+    writeName(writer, kMatchName);
+    writeText(writer, record.matchName);
+    writeName(writer, kRecordVideo);
+    writer.Bool(record.recordVideo);
+    writeName(writer, kVideoFrameRate);
+    writeText(writer, record.videoFrameRate);
+    writeName(writer, kSessionFolder);
+    writeText(writer, record.sessionFolder);
+    writeName(writer, kEvidenceRunCount);
+    writer.Int(record.evidenceRunCount);
+    writeTime(writer, kStartedAt, record.startedAt);
+    writeTime(writer, kSavedAt, record.savedAt);
+    writeName(writer, kLogEntries);
+    writer.StartArray();
+    for (const std::string& entry : record.logEntries)
+        writeText(writer, entry);
+    writer.EndArray();
+    writeName(writer, kFinishLogged);
+    writer.Bool(record.finishLogged);
+    writeName(writer, kArchiveName);
+    writeText(writer, record.archiveName);
+    writeName(writer, kSavedLogName);
+    writeText(writer, record.savedLogName);
+    writeName(writer, kStage);
+    for (const auto& [stage, name] : kStageNames) {
+        if (stage == record.stage)
+            writeText(writer, name);
+    }
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+SessionRecord decodeSessionRecord(std::string_view text) {
+    if (text.empty())
+        fail("está vazio");
+    // Valid JSON never holds a raw NUL, and the parser would take one for the end of the text.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        fail("não é um JSON válido: caractere nulo na posição " + std::to_string(nul));
+    rapidjson::Document document;
+    // Without encoding validation, so that the log's bytes come back exactly as they were written;
+    // iterative, so that deep nesting cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError()) {
+        if (document.GetErrorOffset() >= text.size())
+            fail("está incompleto: o texto termina antes do fim do JSON");
+        fail("não é um JSON válido: erro na posição " + std::to_string(document.GetErrorOffset()));
+    }
+    if (!document.IsObject())
+        fail("não é um objeto JSON");
+
+    const RecordReader reader(document);
+    if (!reader.has(kFormat) || !reader.member(kFormat).IsString() || reader.text(kFormat) != kFormatName)
+        fail("não foi gravado por este programa: falta " + quoted(kFormat) + ": " + quoted(kFormatName));
+    const std::int32_t version = reader.integer(kVersionMember);
+    if (version > kVersion)
+        fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version) +
+             " do formato; esta lê até a " + std::to_string(kVersion) + ")");
+    if (version < kVersion)
+        fail("tem uma versão de formato desconhecida: " + std::to_string(version));
+    reader.checkNames();
+
+    SessionRecord record;
+    record.email = reader.text(kEmail);
+    record.game = reader.text(kGame);
+    record.matchType = reader.text(kMatchType);
+    record.matchId = reader.integer(kMatchId);
+    record.matchCreator = reader.text(kMatchCreator);
+    record.matchName = reader.text(kMatchName);
+    record.recordVideo = reader.flag(kRecordVideo);
+    record.videoFrameRate = reader.text(kVideoFrameRate);
+    record.sessionFolder = reader.text(kSessionFolder);
+    record.evidenceRunCount = reader.counter(kEvidenceRunCount);
+    record.startedAt = reader.time(kStartedAt);
+    record.savedAt = reader.time(kSavedAt);
+    record.logEntries = reader.texts(kLogEntries);
+    record.finishLogged = reader.flag(kFinishLogged);
+    record.archiveName = reader.text(kArchiveName);
+    record.savedLogName = reader.text(kSavedLogName);
+    record.stage = reader.stage(kStage);
+    return record;
+}

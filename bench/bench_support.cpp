@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "app/background_thread.h"
+#include "runtime/background_thread.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -24,12 +24,12 @@
 
 #include "app/activity_indicator.h"
 #include "app/labeled_edit.h"
-#include "app/main_thread.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "common/temp_dir.h"
 #include "dev_service.h"
 #include "qt/recording_interaction.h"
+#include "runtime/main_thread.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -18,12 +18,12 @@
 
 #include "bench_support.h"
 
-#include "app/background_task.h"
-#include "app/main_thread.h"
 #include "common/temp_dir.h"
 #include "dev_service.h"
 #include "match/upload.h"
 #include "qt/recording_interaction.h"
+#include "runtime/background_task.h"
+#include "runtime/main_thread.h"
 #include "service/protocol.h"
 #include "service/service_settings.h"
 
@@ -167,7 +167,9 @@ double processCpuSeconds() {
 // the finish does; the main thread runs its event loop (and the bar) meanwhile.
 UploadResult upload(const ServiceSettings& service, const UploadRequest& request, QProgressBar& bar,
                     RecordingInteraction& interaction, QObject& context) {
-    auto feed = std::make_shared<ProgressBarFeed>(&bar);
+    auto feed = std::make_shared<ProgressBarFeed>(
+        &bar, bar.maximum(), [&bar](int maximum) { bar.setMaximum(maximum); },
+        [&bar](int position) { bar.setValue(std::clamp(position, bar.minimum(), bar.maximum())); });
     auto result = std::make_shared<UploadResult>();
     QEventLoop loop;
     const double cpuBefore = processCpuSeconds();

@@ -1,15 +1,15 @@
 #include "app/principal.h"
 
 #include "app/activity_indicator.h"
+#include "app/machine_texts.h"
+#include "app/status_bar.h"
+#include "app/version_check.h"
+#include "app/window_placement.h"
+#include "match/log_entries.h"
 #include "runtime/background_task.h"
 #include "runtime/error_report.h"
 #include "runtime/interaction.h"
-#include "match/log_entries.h"
-#include "app/machine_texts.h"
-#include "app/status_bar.h"
 #include "runtime/time_stamp.h"
-#include "app/version_check.h"
-#include "app/window_placement.h"
 #include "service/request.h"
 
 #include <QApplication>
@@ -18,10 +18,11 @@
 
 TFPrincipal::TFPrincipal(Interaction& interaction, ServiceSettings service, std::string executablePath, QWidget* parent)
     : QMainWindow(parent), m_interaction(interaction), m_service(std::move(service)),
-      m_executablePath(std::move(executablePath)) {
+      m_executablePath(std::move(executablePath)), m_session(m_interaction, m_service) {
     createControls();
     createMenus();
     connectHandlers();
+    connectSession();
     // Whatever fails here is reported and start-up goes on; the session log
     // exists regardless, since it is a member.
     runHandler(m_interaction, [this] { FormCreate(); });
@@ -39,7 +40,7 @@ void TFPrincipal::FormCreate() {
     const std::string ip = ipText();
     const std::string timeStamp = logTimeStampNow();
     const std::string os = osText();
-    m_sessionLog.append(log_entries::programStart(timeStamp, ip, os));
+    m_session.appendToLog(log_entries::programStart(timeStamp, ip, os));
     createLogsFolder();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "account/game_catalogue.h"
-#include "app/session_context.h"
-#include "match/session_log.h"
+#include "match/match_session.h"
 #include "service/service_settings.h"
 
 #include <QMainWindow>
@@ -28,9 +27,9 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// The main window: every control of the flow, the session log and the
-// session's state. Its handlers are the entry points of the whole flow and
-// stay thin: the work lives in the subsystems they call.
+// The main window: every control of the flow. Its handlers are the entry points
+// of the whole flow and stay thin: they read the controls, hand the work to the
+// session and show what came of it.
 class TFPrincipal : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFPrincipal)
@@ -43,8 +42,9 @@ public:
     // The log viewer and the manual window, which the "Programa" menu shows.
     void attachWindows(QWidget* terminal, QWidget* documentation);
 
-    const SessionLog& sessionLog() const { return m_sessionLog; }
-    const SessionContext& sessionContext() const { return m_context; }
+    const SessionLog& sessionLog() const { return m_session.log(); }
+    const SessionContext& sessionContext() const { return m_session.context(); }
+    MatchSession& session() { return m_session; }
     const std::optional<GameCatalogue>& gameCatalogue() const { return m_catalogue; }
 
     // Controls, named as the flow knows them.
@@ -104,11 +104,10 @@ public:
     void BtnFinalizarPartidaClick();
     void PrepararFinalizacao();
     void EventoOnProgress(int position);
-    QString ObterUrlPartida() const;
-    void FinalizarProcesso(const QString& zipFileName, const QString& logFile);
+    void FinalizarProcesso();
 
     // Evidence runs started and not yet completed.
-    int evidenceRunsUnderWay() const { return m_evidenceRunsUnderWay; }
+    int evidenceRunsUnderWay() const { return m_session.evidenceRunsUnderWay(); }
     void EncerrarAplicao2Click();
 
 Q_SIGNALS:
@@ -123,6 +122,7 @@ private:
     void createControls();
     void createMenus();
     void connectHandlers();
+    void connectSession();
     std::function<void()> guarded(void (TFPrincipal::*handler)());
     void FormCreate();
     void LoadCredentials();
@@ -134,36 +134,17 @@ private:
     void signInAnswered(const QString& text, const std::optional<RequestError>& error);
     void matchCheckAnswered(const QString& text, const std::optional<RequestError>& error);
     void loadMatch(const JsonAnswer& answer);
+    void showMatchSummary(const std::string& matchName);
     bool isCatalogueGame(const QString& name) const;
-
-    // An archive made and not yet accepted by the service.
-    struct PendingFinish {
-        QString nameFinal;
-        QString logFile;
-        QString urlPartida;
-        bool uploaded = false;
-    };
-    struct FinishOutcome {
-        bool uploaded = false;
-        bool validated = false;
-        QString code;
-    };
-    void zipSession(const PendingFinish& finish);
-    void sendFinish();
-    void finishAnswered(const FinishOutcome& outcome);
+    void offerResume();
+    void resumeMatch(const SessionRecord& record);
+    void finishFailed(bool uploaded, const QString& reason);
 
     Interaction& m_interaction;
     ServiceSettings m_service;
     std::string m_executablePath;
-    SessionLog m_sessionLog;
-    SessionContext m_context;
+    MatchSession m_session;
     std::optional<GameCatalogue> m_catalogue;
-    bool m_matchStarted = false;
-    bool m_finishLogged = false;
-    std::optional<PendingFinish> m_finish;
-    int m_evidenceRunsUnderWay = 0;
-    // A finish prepared while evidence runs were under way, zipped when the last one ends.
-    std::optional<PendingFinish> m_finishAwaitingRuns;
     QWidget* m_terminal = nullptr;
     QWidget* m_documentation = nullptr;
     bool m_placed = false;

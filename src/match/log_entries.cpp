@@ -44,4 +44,8 @@ std::string matchFinish(std::string_view timeStamp) {
     return join({"\r\n[Partida finalizada] ", timeStamp});
 }
 
+std::string sessionResumed(std::string_view interruptedTimeStamp, std::string_view resumedTimeStamp) {
+    return join({"[Sessão interrompida:] ", interruptedTimeStamp, " [Sessão retomada:] ", resumedTimeStamp, kLfCr});
+}
+
 } // namespace log_entries

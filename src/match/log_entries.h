@@ -17,5 +17,7 @@ std::string gameSelected(std::string_view gameName);
 std::string matchStart(std::string_view timeStamp);
 std::string monitoringTick(std::string_view timeStamp);
 std::string matchFinish(std::string_view timeStamp);
+// A match of an earlier run that ended without its finish, carried on in this one.
+std::string sessionResumed(std::string_view interruptedTimeStamp, std::string_view resumedTimeStamp);
 
 } // namespace log_entries

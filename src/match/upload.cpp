@@ -1,13 +1,10 @@
 #include "match/upload.h"
 
-#include "runtime/main_thread.h"
 #include "match/finish_rules.h"
+#include "runtime/main_thread.h"
 #include "service/http_exchange.h"
 #include "service/protocol.h"
 
-#include <QProgressBar>
-
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -20,23 +17,25 @@ QString reasonOf(const HttpOutcome& outcome) {
 
 } // namespace
 
-ProgressBarFeed::ProgressBarFeed(QProgressBar* bar)
-    : m_bar(bar), m_maximum(std::make_shared<std::atomic<int>>(bar->maximum())) {}
+ProgressBarFeed::ProgressBarFeed(QObject* receiver, int maximum, std::function<void(int)> applyMaximum,
+                                 std::function<void(int)> showPosition)
+    : m_receiver(receiver), m_applyMaximum(std::move(applyMaximum)), m_showPosition(std::move(showPosition)),
+      m_maximum(std::make_shared<std::atomic<int>>(maximum)) {}
 
+// The receiver is checked on the main thread, where it would be destroyed.
 void ProgressBarFeed::setMaximum(int maximum) {
-    postToMainThread([bar = m_bar, shared = m_maximum, maximum] {
-        if (!bar)
+    postToMainThread([receiver = m_receiver, apply = m_applyMaximum, shared = m_maximum, maximum] {
+        if (!receiver)
             return;
-        bar->setMaximum(maximum);
+        apply(maximum);
         *shared = maximum;
     });
 }
 
-// The bar is checked on the main thread, where it would be destroyed.
 void ProgressBarFeed::show(int position) {
-    postToMainThread([bar = m_bar, position] {
-        if (bar)
-            bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    postToMainThread([receiver = m_receiver, showPosition = m_showPosition, position] {
+        if (receiver)
+            showPosition(position);
     });
 }
 

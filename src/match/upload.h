@@ -7,16 +7,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-class QProgressBar;
-
-// Drives the progress bar from the thread that sends a request: the bar's
+// Drives a progress bar from the thread that sends a request: the bar's
 // maximum is readable there, and every position is handed to the main thread.
 class ProgressBarFeed {
 public:
-    explicit ProgressBarFeed(QProgressBar* bar); // on the main thread
+    // On the main thread. `maximum` is the bar's maximum now; `applyMaximum` and
+    // `showPosition` change the bar, on the main thread, while `receiver` exists.
+    ProgressBarFeed(QObject* receiver, int maximum, std::function<void(int)> applyMaximum,
+                    std::function<void(int)> showPosition);
 
     // Sets the bar's maximum on the main thread; positions computed before it
     // is in force are still scaled to the previous one.
@@ -29,7 +31,9 @@ public:
 private:
     void show(int position);
 
-    QPointer<QProgressBar> m_bar;
+    QPointer<QObject> m_receiver;
+    std::function<void(int)> m_applyMaximum;
+    std::function<void(int)> m_showPosition;
     // Shared with the steps queued to the main thread, which may run after this feed is gone.
     std::shared_ptr<std::atomic<int>> m_maximum;
     // The last position handed to the main thread; the bar has a few dozen

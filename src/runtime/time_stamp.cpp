@@ -43,3 +43,11 @@ std::string formatFileTimeStamp(const platform::LocalTime& time) {
 std::string formatLogFileDate(const platform::LocalTime& time) {
     return twoDigits(time.day) + "-" + twoDigits(time.month) + "-" + twoDigits(time.year);
 }
+
+std::string formatDate(const platform::LocalTime& time) {
+    return twoDigits(time.day) + "/" + twoDigits(time.month) + "/" + fourDigits(time.year);
+}
+
+std::string formatTime(const platform::LocalTime& time) {
+    return twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
+}

@@ -15,5 +15,9 @@ std::string logTimeStampNow();
 // "yyyymmdd_hhnnss", as evidence file names carry it.
 std::string formatFileTimeStamp(const platform::LocalTime& time);
 
+// "dd/mm/yyyy" and "hh:MM:ss", as the player reads a date and a time.
+std::string formatDate(const platform::LocalTime& time);
+std::string formatTime(const platform::LocalTime& time);
+
 // "dd-mm-yy", as the saved copies of the log carry it.
 std::string formatLogFileDate(const platform::LocalTime& time);

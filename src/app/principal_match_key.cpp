@@ -1,22 +1,19 @@
 // The main window's match key: pasting it, having the service check it, and
 // loading the match it names.
 #include "app/activity_indicator.h"
-#include "runtime/interaction.h"
-#include "match/log_entries.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "app/qt_text.h"
 #include "app/status_bar.h"
+#include "match/match_answer.h"
+#include "runtime/interaction.h"
 #include "runtime/time_stamp.h"
-#include "match/match_rules.h"
 #include "service/protocol.h"
 #include "service/request.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
-
-#include <stdexcept>
 
 void TFPrincipal::MKeyPartidaClick() {
     BtnColarPartidaClick();
@@ -51,7 +48,7 @@ void TFPrincipal::BtnCarregarPartidaClick() {
     ParameterList params = parameterList(protocol::matchCheckFields(trimmedKey));
     ActivityIndicator1->setAnimate(true);
     StatusBar1->setPanelText(1, QStringLiteral("Buscando partida."));
-    m_context.MatchType = std::string(protocol::matchTypeOf(trimmedKey));
+    m_session.keyChecked(std::string(protocol::matchTypeOf(trimmedKey)));
     const QString url = m_service.url(QString::fromLatin1(protocol::matchCheckPath(trimmedKey)));
     SendUrlFormPOSTAsync(
         m_service, url, std::move(params),
@@ -63,37 +60,31 @@ void TFPrincipal::matchCheckAnswered(const QString& text, const std::optional<Re
     answerArrived(text, error, [this](const JsonAnswer& answer) { ProcessCarregarPartida(answer); });
 }
 
-namespace {
-
-std::string requiredMember(const JsonAnswer& answer, const char* name) {
-    auto text = answer.text(name);
-    if (!text)
-        throw std::runtime_error(std::string("Resposta da partida incompleta: falta \"") + name + "\"");
-    return std::move(*text);
-}
-
-} // namespace
-
 void TFPrincipal::ProcessCarregarPartida(const JsonAnswer& answer) {
-    const auto status = answer.text("partida_status");
-    if (!status) {
+    switch (readMatchStatus(answer)) {
+    case MatchStatus::Unanswered:
         m_interaction.messageBox(QStringLiteral("Chave inválida, verifique e tente novamente., operação cancelada!"),
                                  kBoxCaption, BoxIcon::Error);
-        return;
-    }
-    if (*status == "404") {
+        break;
+    case MatchStatus::NotFound:
         m_interaction.messageBox(QStringLiteral("Erro ao localizar a partida. Chave inválida ou inexistente."),
                                  kBoxCaption, BoxIcon::Error);
-    } else if (*status == "301") {
+        break;
+    case MatchStatus::DatesDiffer:
         m_interaction.messageBox(
             QStringLiteral("partida encontrada, porém as datas não conferem, tente novamente mais tarde"), kBoxCaption,
             BoxIcon::Error);
-    } else if (*status == "302") {
+        break;
+    case MatchStatus::TimeDiffers:
         m_interaction.messageBox(
             QStringLiteral("partida encontrada, porém o horário não confere, tente novamente mais tarde"), kBoxCaption,
             BoxIcon::Error);
-    } else if (*status == "200") {
+        break;
+    case MatchStatus::Found:
         loadMatch(answer);
+        break;
+    case MatchStatus::Other:
+        break;
     }
 }
 
@@ -101,20 +92,20 @@ void TFPrincipal::loadMatch(const JsonAnswer& answer) {
     m_interaction.playSound(SystemSound::MailBeep);
     const std::string timeStamp = logTimeStampNow();
     // Everything is read before anything changes, so a bad answer leaves the window as it was.
-    const std::string matchName = requiredMember(answer, "partida");
-    const std::int32_t matchId = match_rules::parseMatchId(requiredMember(answer, "id"));
-    std::string creator = requiredMember(answer, "criador");
-    m_context.MatchId = matchId;
-    m_context.MatchCreator = std::move(creator);
-
-    m_sessionLog.append(log_entries::matchLoaded(matchName, timeStamp));
-    m_sessionLog.append(log_entries::gameSelected(Jogos->currentText().toStdString()));
+    const LoadedMatch match = readLoadedMatch(answer);
+    m_session.matchLoaded(match, Jogos->currentText().toStdString(), timeStamp);
     BtnCarregarPartida->setEnabled(false);
+    showMatchSummary(match.name);
+    // One match per run: once it has started, a late "200" must not offer another start.
+    if (!m_session.started())
+        BtnIniciarPartida->setEnabled(true);
+}
 
+void TFPrincipal::showMatchSummary(const std::string& matchName) {
     MKeyPartida->clear();
     MKeyPartida->appendPlainText(QStringLiteral("[PARTIDA CARREGADA] \n\r"));
     MKeyPartida->appendPlainText(QStringLiteral("Nome: ") + QString::fromStdString(matchName) + QStringLiteral("\n\r"));
-    MKeyPartida->appendPlainText(QStringLiteral("Tipo: ") + QString::fromStdString(m_context.MatchType));
+    MKeyPartida->appendPlainText(QStringLiteral("Tipo: ") + QString::fromStdString(m_session.context().MatchType));
     MKeyPartida->moveCursor(QTextCursor::Start); // the summary is read from its first line
     QFont font = MKeyPartida->font();
     font.setPointSize(10);
@@ -122,8 +113,5 @@ void TFPrincipal::loadMatch(const JsonAnswer& answer) {
     MKeyPartida->setGeometry(8, 20, GbConfigPartida->width() - 16, GbConfigPartida->height() - 28);
     MKeyPartida->setReadOnly(true);
     BtnColarPartida->hide();
-    // One match per run: once it has started, a late "200" must not offer another start.
-    if (!m_matchStarted)
-        BtnIniciarPartida->setEnabled(true);
     Jogos->setEnabled(false);
 }

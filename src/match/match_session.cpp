@@ -1,0 +1,405 @@
+#include "match/match_session.h"
+
+#include "match/evidence_run.h"
+#include "match/finish_rules.h"
+#include "match/log_entries.h"
+#include "match/session_archive.h"
+#include "match/upload.h"
+#include "platform/local_time.h"
+#include "platform/shell_files.h"
+#include "platform/unicode.h"
+#include "runtime/background_task.h"
+#include "runtime/interaction.h"
+#include "runtime/main_thread.h"
+#include "runtime/time_stamp.h"
+#include "runtime/util.h"
+#include "service/protocol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + platform::kPathSeparator + name;
+}
+
+// Records are kept beside the session folders and archives, in the working directory.
+constexpr const char* kWorkingFolder = ".";
+
+bool folderExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(platform::pathFromUtf8(path), error);
+}
+
+// A zip that was being written when the program died leaves its temporary
+// file beside the archive: "<archive>.XXXXXX".
+void removeUnfinishedArchives(const std::string& archiveName) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kWorkingFolder, error)) {
+        const std::string name = platform::pathToUtf8(entry.path().filename());
+        if (name.size() == archiveName.size() + 7 && name.starts_with(archiveName + ".") &&
+            entry.is_regular_file(error))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+} // namespace
+
+MatchSession::MatchSession(Interaction& interaction, ServiceSettings service)
+    : m_interaction(interaction), m_service(std::move(service)), m_store(kWorkingFolder) {}
+
+MatchSession::~MatchSession() = default;
+
+void MatchSession::appendToLog(std::string entry) {
+    m_log.append(std::move(entry));
+    if (m_recording)
+        writeRecord();
+}
+
+void MatchSession::signedIn(const SignedInAccount& account) {
+    m_context.UserLogin = account.login;
+    m_context.UserId = account.id;
+    m_context.UserNick = account.nick;
+    m_context.UserKey = account.key;
+    m_context.UserSteam = account.steam;
+}
+
+void MatchSession::keyChecked(std::string matchType) {
+    m_context.MatchType = std::move(matchType);
+}
+
+void MatchSession::matchLoaded(const LoadedMatch& match, const std::string& game, const std::string& timeStamp) {
+    m_context.MatchId = match.id;
+    m_context.MatchCreator = match.creator;
+    m_matchName = match.name;
+    m_game = game;
+    m_log.append(log_entries::matchLoaded(match.name, timeStamp));
+    m_log.append(log_entries::gameSelected(game));
+}
+
+void MatchSession::start(const match_rules::GameSettings& settings) {
+    m_log.append(log_entries::matchStart(logTimeStampNow()));
+    m_context.GameConfigFolder = settings.configFolder;
+    m_context.RecordVideo = settings.recordVideo;
+    m_context.VideoFrameRate = settings.videoFrameRate;
+    m_started = true;
+    m_recording = true;
+    m_startedAt = platform::localTimeNow();
+
+    m_context.SessionFolder = RandomLetters(10);
+    platform::createHiddenFolder(m_context.SessionFolder);
+    if (const auto source = match_rules::configCopySource(m_context.GameConfigFolder))
+        CopyFolder(*source, m_context.SessionFolder);
+    writeRecord();
+}
+
+bool MatchSession::evidenceRunsLeft() const {
+    return m_context.EvidenceRunCount < match_rules::kEvidenceRunLimit;
+}
+
+void MatchSession::runEvidence() {
+    appendToLog(log_entries::monitoringTick(logTimeStampNow()));
+    const EvidenceSettings settings{m_context.SessionFolder, m_context.RecordVideo, m_context.VideoFrameRate};
+    Interaction& interaction = m_interaction;
+    ++m_evidenceRunsUnderWay;
+    runBackgroundTask(
+        this, m_interaction,
+        [settings, &interaction] {
+            MonitoreComputer(settings, [&interaction](const std::string& message) {
+                interaction.showMessage(QString::fromStdString(message));
+            });
+        },
+        [this] {
+            --m_evidenceRunsUnderWay;
+            ++m_context.EvidenceRunCount;
+            writeRecord();
+            if (m_evidenceRunsUnderWay == 0 && std::exchange(m_zipAwaitingRuns, false))
+                zipSession();
+        });
+}
+
+bool MatchSession::finishUnderWay() const {
+    if (m_stage == SessionStage::ArchiveMade)
+        return QFile::exists(QString::fromStdString(m_archiveName));
+    return m_stage == SessionStage::Uploaded || m_stage == SessionStage::Validated;
+}
+
+void MatchSession::prepareFinish() {
+    const std::string archiveName = RandomLetters(10) + ".zip";
+    // A finish tried again after a failure does not log the finish twice.
+    if (!m_finishLogged) {
+        m_log.append(log_entries::matchFinish(logTimeStampNow()));
+        m_finishLogged = true;
+    }
+    m_log.saveToFile(inFolder(m_context.SessionFolder, "Log.log"));
+    const std::string savedLogName = finish_rules::savedLogName(platform::localTimeNow(), RandomLetters(3));
+    m_log.saveToFile(inFolder("logs", savedLogName));
+    m_archiveName = archiveName;
+    m_savedLogName = savedLogName;
+    m_stage = SessionStage::FinishPrepared;
+    writeRecord();
+
+    // A run still under way writes into the session folder: the archive waits for the last one to end.
+    if (m_evidenceRunsUnderWay > 0) {
+        m_zipAwaitingRuns = true;
+        return;
+    }
+    zipSession();
+}
+
+void MatchSession::zipSession() {
+    // The archive is built in the background, so the window and its menus stay usable.
+    const std::string archive = QDir::current().filePath(QString::fromStdString(m_archiveName)).toStdString();
+    const std::string folder = QDir::current().filePath(QString::fromStdString(m_context.SessionFolder)).toStdString();
+    auto built = std::make_shared<bool>(false);
+    QPointer<MatchSession> session(this);
+    runBackgroundTask(
+        this, m_interaction,
+        [archive, folder, built, session] {
+            int shown = -1;
+            zipFolder(archive, folder, [&shown, session](const std::string&, std::uint64_t size, std::uint64_t read) {
+                const int position = finish_rules::zipProgressPosition(size, read);
+                if (position == std::exchange(shown, position))
+                    return; // nothing new to show
+                postToMainThread([session, position] {
+                    // The call goes through the very pointer that was tested.
+                    if (MatchSession* target = session.data())
+                        Q_EMIT target->zipProgress(position);
+                });
+            });
+            *built = true;
+        },
+        [this, built] {
+            if (*built) {
+                m_stage = SessionStage::ArchiveMade;
+                writeRecord();
+            }
+            Q_EMIT zipEnded(*built);
+            if (*built)
+                sendFinish();
+        });
+}
+
+void MatchSession::continueFinish() {
+    if (m_stage == SessionStage::Validated) {
+        Q_EMIT validated();
+        return;
+    }
+    sendFinish();
+}
+
+QString MatchSession::ObterUrlPartida() const {
+    return QString::fromLatin1(protocol::uploadPath(m_context.MatchType));
+}
+
+UploadRequest MatchSession::uploadRequest() const {
+    return {QString::fromStdString(m_archiveName),
+            ObterUrlPartida(),
+            m_context.UserNick,
+            m_context.UserKey,
+            m_context.MatchId,
+            m_context.MatchCreator};
+}
+
+std::shared_ptr<ProgressBarFeed> MatchSession::progressFeed() {
+    QPointer<MatchSession> session(this);
+    return std::make_shared<ProgressBarFeed>(
+        this, m_progressMaximum,
+        [session](int maximum) {
+            if (session) {
+                session->m_progressMaximum = maximum;
+                Q_EMIT session->uploadProgressMaximum(maximum);
+            }
+        },
+        [session](int position) {
+            if (session)
+                Q_EMIT session->uploadProgress(position);
+        });
+}
+
+void MatchSession::sendFinish() {
+    if (m_stage == SessionStage::Uploaded) {
+        Q_EMIT uploadStarted();
+        validate();
+        return;
+    }
+    Q_EMIT uploadStarted();
+    auto feed = progressFeed();
+    auto code = std::make_shared<QString>();
+    auto accepted = std::make_shared<bool>(false);
+    runBackgroundTask(
+        this, m_interaction,
+        [service = m_service, upload = uploadRequest(), feed, code, accepted] {
+            *accepted = FazerUpload(service, upload, *code, *feed);
+        },
+        [this, code, accepted] {
+            if (!*accepted) {
+                Q_EMIT finishFailed(false, *code);
+                return;
+            }
+            m_stage = SessionStage::Uploaded;
+            writeRecord();
+            Q_EMIT uploadAccepted();
+            validate();
+        });
+}
+
+void MatchSession::validate() {
+    auto feed = progressFeed();
+    auto code = std::make_shared<QString>();
+    auto accepted = std::make_shared<bool>(false);
+    runBackgroundTask(
+        this, m_interaction,
+        [service = m_service, upload = uploadRequest(), feed, code, accepted] {
+            *accepted = ValidarPartida(service, upload, *code, *feed);
+        },
+        [this, code, accepted] {
+            if (!*accepted) {
+                Q_EMIT finishFailed(true, *code);
+                return;
+            }
+            m_stage = SessionStage::Validated;
+            writeRecord();
+            Q_EMIT validated();
+        });
+}
+
+void MatchSession::cleanUp() {
+    DeleteFolder(m_context.SessionFolder);
+    const QString archive = QString::fromStdString(m_archiveName);
+    if (QFile::exists(archive))
+        QFile::remove(archive);
+    m_recording = false;
+    m_store.remove(m_context.SessionFolder);
+}
+
+std::string MatchSession::savedLogPath() const {
+    return QDir::current()
+        .absoluteFilePath(QStringLiteral("logs/") + QString::fromStdString(m_savedLogName))
+        .toStdString();
+}
+
+SessionRecord MatchSession::record() const {
+    SessionRecord record;
+    record.email = m_context.UserLogin;
+    record.game = m_game;
+    record.matchType = m_context.MatchType;
+    record.matchId = m_context.MatchId;
+    record.matchCreator = m_context.MatchCreator;
+    record.matchName = m_matchName;
+    record.recordVideo = m_context.RecordVideo;
+    record.videoFrameRate = m_context.VideoFrameRate;
+    record.sessionFolder = m_context.SessionFolder;
+    record.evidenceRunCount = m_context.EvidenceRunCount;
+    record.startedAt = m_startedAt;
+    record.savedAt = platform::localTimeNow();
+    record.logEntries = m_log.entries();
+    record.finishLogged = m_finishLogged;
+    record.archiveName = m_archiveName;
+    record.savedLogName = m_savedLogName;
+    record.stage = m_stage;
+    return record;
+}
+
+// The match goes on when its record cannot be written: the evidence is on disk
+// regardless. The player hears of it once.
+void MatchSession::writeRecord() {
+    try {
+        m_store.save(record());
+    } catch (const std::exception& error) {
+        if (!std::exchange(m_recordFailureShown, true))
+            m_interaction.showMessage(QStringLiteral("Erro: ") + QString::fromStdString(error.what()));
+    }
+}
+
+MatchSession::Leftovers MatchSession::leftoversFor(const std::string& email) {
+    Leftovers leftovers;
+    for (SessionRecordStore::Found& found : m_store.findAll()) {
+        if (!found.record) {
+            leftovers.problems.push_back(
+                QStringLiteral("O arquivo %1 não guarda uma partida que este programa possa "
+                               "retomar: %2")
+                    .arg(QString::fromStdString(found.fileName), QString::fromStdString(found.problem)) +
+                setAside(found.fileName));
+            continue;
+        }
+        SessionRecord& record = *found.record;
+        if (record.email != email)
+            continue;
+        // A validated match needs nothing of its folder any more, only the clean-up.
+        if (record.stage != SessionStage::Validated && !folderExists(record.sessionFolder)) {
+            leftovers.problems.push_back(
+                QStringLiteral("A partida de %1 iniciada em %2 às %3 não pode ser retomada: a pasta da sessão \"%4\" "
+                               "não existe mais.")
+                    .arg(QString::fromStdString(record.game), QString::fromStdString(formatDate(record.startedAt)),
+                         QString::fromStdString(formatTime(record.startedAt)),
+                         QString::fromStdString(record.sessionFolder)) +
+                setAside(found.fileName));
+            continue;
+        }
+        leftovers.resumable.push_back(std::move(record));
+    }
+    return leftovers;
+}
+
+// The record is renamed, never deleted: it is there to be looked at.
+QString MatchSession::setAside(const std::string& fileName) {
+    try {
+        const std::string aside = m_store.setAside(fileName, platform::localTimeNow());
+        return QStringLiteral("\r\nO arquivo foi guardado como %1.").arg(QString::fromStdString(aside));
+    } catch (const std::exception& error) {
+        return QStringLiteral("\r\n") + QString::fromStdString(error.what());
+    }
+}
+
+void MatchSession::resume(const SessionRecord& record) {
+    // The earlier run's entries come first, then this run's, then when the match went on.
+    SessionLog log;
+    for (const std::string& entry : record.logEntries)
+        log.append(entry);
+    for (const std::string& entry : m_log.entries())
+        log.append(entry);
+    log.append(log_entries::sessionResumed(formatLogTimeStamp(record.savedAt, platform::userRegionalSeparators()),
+                                           logTimeStampNow()));
+    m_log = std::move(log);
+
+    m_context.MatchType = record.matchType;
+    m_context.MatchId = record.matchId;
+    m_context.MatchCreator = record.matchCreator;
+    m_context.RecordVideo = record.recordVideo;
+    m_context.VideoFrameRate = record.videoFrameRate;
+    m_context.SessionFolder = record.sessionFolder;
+    m_context.EvidenceRunCount = record.evidenceRunCount;
+    m_game = record.game;
+    m_matchName = record.matchName;
+    m_startedAt = record.startedAt;
+    m_finishLogged = record.finishLogged;
+    m_archiveName = record.archiveName;
+    m_savedLogName = record.savedLogName;
+    m_stage = record.stage;
+    m_started = true;
+    m_recording = true;
+
+    if (m_stage == SessionStage::ArchiveMade && !finishUnderWay())
+        m_stage = SessionStage::FinishPrepared;
+    if (m_stage == SessionStage::FinishPrepared) {
+        // The archive is made again from the folder, which holds everything it would.
+        removeUnfinishedArchives(m_archiveName);
+        QFile::remove(QString::fromStdString(m_archiveName));
+    }
+    writeRecord();
+    // The saved copy of a finished log gets the entries of this run too.
+    if (m_stage != SessionStage::Monitoring && m_stage != SessionStage::FinishPrepared) {
+        try {
+            m_log.saveToFile(inFolder("logs", m_savedLogName));
+        } catch (const std::exception& error) {
+            m_interaction.showMessage(QStringLiteral("Erro: ") + QString::fromStdString(error.what()));
+        }
+    }
+}

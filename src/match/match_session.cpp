@@ -207,66 +207,51 @@ UploadRequest MatchSession::uploadRequest() const {
             m_context.MatchCreator};
 }
 
+// The feed calls back on the main thread, and only while this session exists.
 std::shared_ptr<ProgressBarFeed> MatchSession::progressFeed() {
-    QPointer<MatchSession> session(this);
     return std::make_shared<ProgressBarFeed>(
         this, m_progressMaximum,
-        [session](int maximum) {
-            if (session) {
-                session->m_progressMaximum = maximum;
-                Q_EMIT session->uploadProgressMaximum(maximum);
-            }
+        [this](int maximum) {
+            m_progressMaximum = maximum;
+            Q_EMIT uploadProgressMaximum(maximum);
         },
-        [session](int position) {
-            if (session)
-                Q_EMIT session->uploadProgress(position);
-        });
+        [this](int position) { Q_EMIT uploadProgress(position); });
 }
 
 void MatchSession::sendFinish() {
+    Q_EMIT uploadStarted();
     if (m_stage == SessionStage::Uploaded) {
-        Q_EMIT uploadStarted();
         validate();
         return;
     }
-    Q_EMIT uploadStarted();
-    auto feed = progressFeed();
-    auto code = std::make_shared<QString>();
-    auto accepted = std::make_shared<bool>(false);
-    runBackgroundTask(
-        this, m_interaction,
-        [service = m_service, upload = uploadRequest(), feed, code, accepted] {
-            *accepted = FazerUpload(service, upload, *code, *feed);
-        },
-        [this, code, accepted] {
-            if (!*accepted) {
-                Q_EMIT finishFailed(false, *code);
-                return;
-            }
-            m_stage = SessionStage::Uploaded;
-            writeRecord();
-            Q_EMIT uploadAccepted();
-            validate();
-        });
+    exchangeWithService(&FazerUpload, SessionStage::Uploaded, [this] {
+        Q_EMIT uploadAccepted();
+        validate();
+    });
 }
 
 void MatchSession::validate() {
+    exchangeWithService(&ValidarPartida, SessionStage::Validated, [this] { Q_EMIT validated(); });
+}
+
+// The stage reached is on disk before the next step starts, so that a crash in between resumes after it.
+void MatchSession::exchangeWithService(FinishExchange exchange, SessionStage reached, std::function<void()> next) {
     auto feed = progressFeed();
     auto code = std::make_shared<QString>();
     auto accepted = std::make_shared<bool>(false);
     runBackgroundTask(
         this, m_interaction,
-        [service = m_service, upload = uploadRequest(), feed, code, accepted] {
-            *accepted = ValidarPartida(service, upload, *code, *feed);
+        [exchange, service = m_service, upload = uploadRequest(), feed, code, accepted] {
+            *accepted = exchange(service, upload, *code, *feed);
         },
-        [this, code, accepted] {
+        [this, reached, next = std::move(next), code, accepted] {
             if (!*accepted) {
-                Q_EMIT finishFailed(true, *code);
+                Q_EMIT finishFailed(m_stage == SessionStage::Uploaded, *code);
                 return;
             }
-            m_stage = SessionStage::Validated;
+            m_stage = reached;
             writeRecord();
-            Q_EMIT validated();
+            next();
         });
 }
 

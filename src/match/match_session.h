@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,8 @@ public:
     // then zips the folder, once no evidence run writes into it any more, and
     // sends the archive. Throws when the log cannot be saved: nothing was lost.
     void prepareFinish();
-    // Goes on from where the finish stopped: zips again, sends the kept archive,
-    // only validates, or ends at once when the service has validated the match.
+    // Goes on from where the finish stopped: sends the kept archive, only
+    // validates, or ends at once when the service has validated the match.
     void continueFinish();
     // The session folder and the archive deleted, and the record with them.
     void cleanUp();
@@ -101,6 +102,9 @@ private:
     void zipSession();
     void sendFinish();
     void validate();
+    // FazerUpload or ValidarPartida, in the background.
+    using FinishExchange = bool (*)(const ServiceSettings&, const UploadRequest&, QString&, ProgressBarFeed&);
+    void exchangeWithService(FinishExchange exchange, SessionStage reached, std::function<void()> next);
 
     Interaction& m_interaction;
     ServiceSettings m_service;
@@ -119,5 +123,6 @@ private:
     int m_evidenceRunsUnderWay = 0;
     bool m_zipAwaitingRuns = false;
     bool m_recordFailureShown = false;
+    // The progress bar's maximum as the upload last set it; a bar starts at 100.
     int m_progressMaximum = 100;
 };

@@ -52,7 +52,9 @@ constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
 }};
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quotedText(1, '"');
+    quotedText.append(text).push_back('"');
+    return quotedText;
 }
 
 bool isValidTime(const platform::LocalTime& time) {

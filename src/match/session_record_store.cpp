@@ -131,8 +131,10 @@ std::string SessionRecordStore::setAside(const std::string& fileName, const plat
     const std::string base = fileName + "." + stampOf(now);
     std::error_code error;
     for (int number = 1; number <= kMaxSetAsideNumber; ++number) {
-        std::string name =
-            base + (number == 1 ? std::string() : "-" + std::to_string(number)) + std::string(kSetAsideSuffix);
+        std::string name = base;
+        if (number > 1)
+            name.append("-").append(std::to_string(number));
+        name.append(kSetAsideSuffix);
         const fs::path to = platform::pathFromUtf8(pathOf(name));
         const fs::file_status status = fs::symlink_status(to, error);
         if (fs::exists(status))

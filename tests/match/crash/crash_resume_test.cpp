@@ -35,22 +35,45 @@ struct DriverEnd {
     std::string output;
 };
 
-// Runs the driver in `workDir` with the fake encoder as "ffmpeg" on PATH.
-DriverEnd runDriver(const std::vector<std::string>& arguments, const fs::path& workDir, const fs::path& outDir) {
+// This process's environment with `changes` made, as execve takes it.
+class Environment {
+public:
+    explicit Environment(const std::map<std::string, std::string>& changes) {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (!changes.contains(text.substr(0, text.find('='))))
+                m_texts.push_back(text);
+        }
+        for (const auto& [name, value] : changes)
+            m_texts.push_back(name + "=" + value);
+        for (std::string& text : m_texts)
+            m_pointers.push_back(text.data());
+        m_pointers.push_back(nullptr);
+    }
+    char** get() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_pointers;
+};
+
+// Runs the driver in `workDir` with the fake encoder as "ffmpeg" on PATH. Everything the child needs is
+// made before the fork: this process has threads, so the child calls nothing but what is safe there.
+DriverEnd runDriver(std::vector<std::string> arguments, const fs::path& workDir, const fs::path& outDir) {
     const fs::path outputFile = outDir / "driver-output.txt";
-    const std::string path = (outDir / "bin").string() + ":" + std::getenv("PATH");
+    Environment environment(
+        {{"PATH", (outDir / "bin").string() + ":" + std::getenv("PATH")}, {"QT_QPA_PLATFORM", "offscreen"}});
+    arguments.insert(arguments.begin(), VORN_CRASH_DRIVER);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     const pid_t child = fork();
     if (child == 0) {
         const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (output < 0 || dup2(output, STDOUT_FILENO) < 0 || chdir(workDir.c_str()) != 0)
-            _exit(127);
-        setenv("PATH", path.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::vector<char*> argv{const_cast<char*>(VORN_CRASH_DRIVER)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(VORN_CRASH_DRIVER, argv.data());
+        if (output >= 0 && dup2(output, STDOUT_FILENO) >= 0 && chdir(workDir.c_str()) == 0)
+            execve(VORN_CRASH_DRIVER, argv.data(), environment.get());
         _exit(127);
     }
     int status = 0;

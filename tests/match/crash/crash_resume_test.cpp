@@ -155,7 +155,13 @@ TEST_P(KillAndResume, TheMatchIsFinishedWithEverythingCollectedBeforeTheKill) {
     ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
     EXPECT_EQ(occurrences(resumed.output, "que não foi finalizada."), 1u) << resumed.output;
 
-    // The service validated the match once, with the archive it holds.
+    // The service validated the match once, with the archive it holds; an upload it accepted is not sent again.
+    std::size_t uploadsReceived = 0;
+    for (const auto& request : service.requests())
+        uploadsReceived += request.path.starts_with("/_data/uploadData") && !request.parts.empty() ? 1 : 0;
+    if (point != "during-upload") {
+        EXPECT_EQ(uploadsReceived, 1u);
+    }
     const auto validations = service.validations();
     ASSERT_EQ(validations.size(), 1u);
     ASSERT_TRUE(validations[0].accepted) << validations[0].result;

@@ -270,7 +270,7 @@ std::string MatchSession::savedLogPath() const {
         .toStdString();
 }
 
-SessionRecord MatchSession::record() const {
+SessionRecord MatchSession::currentRecord() const {
     SessionRecord record;
     record.email = m_context.UserLogin;
     record.game = m_game;
@@ -296,7 +296,7 @@ SessionRecord MatchSession::record() const {
 // regardless. The player hears of it once.
 void MatchSession::writeRecord() {
     try {
-        m_store.save(record());
+        m_store.save(currentRecord());
     } catch (const std::exception& error) {
         if (!std::exchange(m_recordFailureShown, true))
             m_interaction.showMessage(QStringLiteral("Erro: ") + QString::fromStdString(error.what()));
@@ -305,7 +305,7 @@ void MatchSession::writeRecord() {
 
 MatchSession::Leftovers MatchSession::leftoversFor(const std::string& email) {
     Leftovers leftovers;
-    for (SessionRecordStore::Found& found : m_store.findAll()) {
+    for (const SessionRecordStore::Found& found : m_store.findAll()) {
         if (!found.record) {
             leftovers.problems.push_back(
                 QStringLiteral("O arquivo %1 não guarda uma partida que este programa possa "
@@ -314,7 +314,7 @@ MatchSession::Leftovers MatchSession::leftoversFor(const std::string& email) {
                 setAside(found.fileName));
             continue;
         }
-        SessionRecord& record = *found.record;
+        const SessionRecord& record = *found.record;
         if (record.email != email)
             continue;
         // A validated match needs nothing of its folder any more, only the clean-up.
@@ -328,7 +328,7 @@ MatchSession::Leftovers MatchSession::leftoversFor(const std::string& email) {
                 setAside(found.fileName));
             continue;
         }
-        leftovers.resumable.push_back(std::move(record));
+        leftovers.resumable.push_back(record);
     }
     return leftovers;
 }
@@ -345,14 +345,14 @@ QString MatchSession::setAside(const std::string& fileName) {
 
 void MatchSession::resume(const SessionRecord& record) {
     // The earlier run's entries come first, then this run's, then when the match went on.
-    SessionLog log;
+    SessionLog resumedLog;
     for (const std::string& entry : record.logEntries)
-        log.append(entry);
+        resumedLog.append(entry);
     for (const std::string& entry : m_log.entries())
-        log.append(entry);
-    log.append(log_entries::sessionResumed(formatLogTimeStamp(record.savedAt, platform::userRegionalSeparators()),
-                                           logTimeStampNow()));
-    m_log = std::move(log);
+        resumedLog.append(entry);
+    resumedLog.append(log_entries::sessionResumed(
+        formatLogTimeStamp(record.savedAt, platform::userRegionalSeparators()), logTimeStampNow()));
+    m_log = std::move(resumedLog);
 
     m_context.MatchType = record.matchType;
     m_context.MatchId = record.matchId;

@@ -94,7 +94,7 @@ Q_SIGNALS:
     void validated();
 
 private:
-    SessionRecord record() const;
+    SessionRecord currentRecord() const;
     void writeRecord();
     QString setAside(const std::string& fileName);
     UploadRequest uploadRequest() const;

@@ -3,7 +3,6 @@
 #include "app/activity_indicator.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
-#include "runtime/error_report.h"
 #include "runtime/interaction.h"
 
 #include <QProgressBar>

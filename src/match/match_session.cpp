@@ -138,7 +138,11 @@ void MatchSession::prepareFinish() {
         m_finishLogged = true;
     }
     m_log.saveToFile(inFolder(m_context.SessionFolder, "Log.log"));
-    const std::string savedLogName = finish_rules::savedLogName(platform::localTimeNow(), RandomLetters(3));
+    // A match keeps one saved copy of its log: a finish prepared again (after a failed zip, or in a resumed
+    // match) writes the longer log over the copy made before.
+    const std::string savedLogName = m_savedLogName.empty()
+                                         ? finish_rules::savedLogName(platform::localTimeNow(), RandomLetters(3))
+                                         : m_savedLogName;
     m_log.saveToFile(inFolder("logs", savedLogName));
     m_archiveName = archiveName;
     m_savedLogName = savedLogName;

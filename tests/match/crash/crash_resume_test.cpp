@@ -180,15 +180,13 @@ TEST_P(KillAndResume, TheMatchIsFinishedWithEverythingCollectedBeforeTheKill) {
 
     // The saved log: everything from before the kill, then this run's entries and the resumption.
     const auto savedLogs = filesEndingIn(work / "logs", ".log");
-    std::string newest;
-    for (const fs::path& log : savedLogs) {
-        if (readBytes(log).find("[Sess\xe3o retomada:]") != std::string::npos)
-            newest = readBytes(log);
-    }
-    ASSERT_FALSE(newest.empty()) << "no saved log tells of the resumption";
-    EXPECT_TRUE(newest.starts_with(logBeforeKill)) << newest;
-    EXPECT_EQ(occurrences(newest, "[Sess\xe3o interrompida:] "), 1u);
-    EXPECT_EQ(occurrences(newest, "[Partida finalizada]"), 1u);
+    ASSERT_EQ(savedLogs.size(), 1u) << "a match keeps one saved copy of its log";
+    const std::string savedLog = readBytes(savedLogs[0]);
+    EXPECT_NE(savedLog.find("[Sess\xe3o retomada:]"), std::string::npos)
+        << "the saved log does not tell of the resumption";
+    EXPECT_TRUE(savedLog.starts_with(logBeforeKill)) << savedLog;
+    EXPECT_EQ(occurrences(savedLog, "[Sess\xe3o interrompida:] "), 1u);
+    EXPECT_EQ(occurrences(savedLog, "[Partida finalizada]"), 1u);
 
     // Nothing of the match is left: no session folder, archive, record or temporary file.
     EXPECT_THAT(namesIn(work.path()), testing::IsSubsetOf(std::set<std::string>{"logs/", "vorn-anticheat.ini"}));

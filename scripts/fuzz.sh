@@ -8,7 +8,7 @@ seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 2
 
-for target in unscramble_fuzz answer_fuzz; do
+for target in unscramble_fuzz answer_fuzz record_fuzz; do
   corpus="tests/fuzz/corpus/${target%_fuzz}"
   work="$(mktemp -d)"
   echo "== $target for ${seconds}s"

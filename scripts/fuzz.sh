@@ -8,8 +8,10 @@ seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 2
 
-for target in unscramble_fuzz answer_fuzz record_fuzz; do
-  corpus="tests/fuzz/corpus/${target%_fuzz}"
+# Each target has its seed corpus, named after it.
+for corpus in tests/fuzz/corpus/*/; do
+  corpus="${corpus%/}"
+  target="$(basename "$corpus")_fuzz"
   work="$(mktemp -d)"
   echo "== $target for ${seconds}s"
   # New inputs go to the work folder; the seed corpus in the repository stays as it is.

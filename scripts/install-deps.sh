@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build, and what CPack needs for the Debian package
-  cmake ninja-build g++ pkg-config git dpkg-dev file
+  cmake ninja-build g++ pkg-config git dpkg-dev file ccache
   # libraries
   qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
   # tests

@@ -17,6 +17,9 @@ bash scripts/install-deps.sh
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=2
+# The compiler cache lives outside the clone (~/.cache/ccache); paths inside the clone are hashed
+# relative to it, so another clone of the same commit on this machine builds from the cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
 section() { printf '\n==== %s\n' "$*"; }
 

@@ -342,16 +342,11 @@ EntryInfo checkedEntry(const CentralRecord& record, const ReadLimits& limits, Na
                            " bytes descompactados, acima do limite.");
     total += record.size;
     clashes.add(name);
-    return {name, record.size, record.compressedSize, record.crc, dosTime(record.date, record.time)};
+    return {name,          record.size, record.compressedSize, record.crc, dosTime(record.date, record.time),
+            record.method, record.flags};
 }
 
 } // namespace
-
-struct ZipReader::Layout {
-    std::uint64_t localOffset = 0;
-    std::uint16_t method = 0;
-    bool directory = false;
-};
 
 ZipReader::ZipReader(const fs::path& archivePath, ReadLimits limits)
     : ZipReader(std::make_unique<FileBytes>(archivePath), limits) {}
@@ -446,7 +441,10 @@ void ZipReader::readDirectory() {
     for (std::uint64_t index = 0; index < entries; ++index) {
         const CentralRecord record = readCentralRecord(*m_bytes, at, directoryEnd);
         m_entries.push_back(checkedEntry(record, m_limits, clashes, total));
-        m_layout.push_back({record.localOffset, record.method, record.name.ends_with('/')});
+        // Known now rather than when read: the data lie before the directory, which bounds what a ratio allows.
+        if (record.localOffset > directoryOffset || record.compressedSize > directoryOffset - record.localOffset)
+            refuseEntry(record.name, "os dados passam do fim dos dados do arquivo zip");
+        m_localOffsets.push_back(record.localOffset);
         at += record.length;
     }
     if (at != directoryEnd)
@@ -457,11 +455,11 @@ void ZipReader::readDirectory() {
 // central directory: tools that read the local header must see the same entry.
 std::uint64_t ZipReader::dataOffset(std::size_t index) const {
     const EntryInfo& entry = m_entries.at(index);
-    const Layout& layout = m_layout.at(index);
+    const std::uint64_t localOffset = m_localOffsets.at(index);
     const std::string mismatch = "o cabeçalho local não confere com o diretório central";
-    if (layout.localOffset > m_directoryOffset || m_directoryOffset - layout.localOffset < kLocalSize)
+    if (localOffset > m_directoryOffset || m_directoryOffset - localOffset < kLocalSize)
         refuseEntry(entry.name, mismatch);
-    const std::string headerBytes = m_bytes->text(layout.localOffset, kLocalSize);
+    const std::string headerBytes = m_bytes->text(localOffset, kLocalSize);
     Fields header(headerBytes);
     const std::uint32_t signature = header.u32();
     header.u16(); // version needed
@@ -470,9 +468,9 @@ std::uint64_t ZipReader::dataOffset(std::size_t index) const {
     header.bytes(4 + 4 + 4 + 4); // time and date, CRC, sizes: data descriptors may hold them instead
     const std::uint16_t nameLength = header.u16();
     const std::uint16_t extraLength = header.u16();
-    const std::uint64_t start = layout.localOffset + kLocalSize + nameLength + extraLength;
-    if (signature != kLocalSignature || (flags & 1u) != 0 || method != layout.method || start > m_directoryOffset ||
-        m_bytes->text(layout.localOffset + kLocalSize, nameLength) != entry.name)
+    const std::uint64_t start = localOffset + kLocalSize + nameLength + extraLength;
+    if (signature != kLocalSignature || (flags & 1u) != 0 || method != entry.method || start > m_directoryOffset ||
+        m_bytes->text(localOffset + kLocalSize, nameLength) != entry.name)
         refuseEntry(entry.name, mismatch);
     if (m_directoryOffset - start < entry.compressedSize)
         refuseEntry(entry.name, "os dados passam do fim dos dados do arquivo zip");
@@ -498,7 +496,7 @@ void ZipReader::read(std::size_t index, const std::function<void(std::span<const
             sink(part);
     };
 
-    if (m_layout.at(index).method == kStored) {
+    if (entry.method == kStored) {
         while (left > 0)
             deliver(nextInput());
     } else {
@@ -545,7 +543,7 @@ std::string ZipReader::readAll(std::size_t index) const {
 
 void ZipReader::extractTo(std::size_t index, const fs::path& file) const {
     std::error_code error;
-    if (m_layout.at(index).directory) {
+    if (m_entries.at(index).name.ends_with('/')) {
         if (!fs::create_directories(file, error) && error)
             throw ArchiveError("Não foi possível criar a pasta \"" + printableName(utf8Of(file)) + "\".");
         return;
@@ -570,6 +568,30 @@ void ZipReader::extractTo(std::size_t index, const fs::path& file) const {
     }
 }
 
+namespace {
+
+// Where entry `name` goes under `folder`, with each folder on the way made
+// there or found there already, and none of them a link.
+fs::path preparedTarget(const fs::path& folder, std::string_view name) {
+    const std::string_view path = name.substr(0, name.size() - (name.ends_with('/') ? 1 : 0));
+    fs::path target = folder;
+    std::error_code error;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        target /= pathOf(path.substr(start, slash - start));
+        if (slash == std::string_view::npos)
+            return target;
+        start = slash + 1;
+        const fs::file_type type = fs::symlink_status(target, error).type();
+        if (type == fs::file_type::not_found)
+            fs::create_directory(target, error);
+        else if (type != fs::file_type::directory)
+            refuseEntry(name, "na pasta de destino há um link ou arquivo onde deveria haver uma pasta");
+    }
+}
+
+} // namespace
+
 void ZipReader::extractAll(const fs::path& folder) const {
     std::error_code error;
     fs::create_directories(folder, error);
@@ -577,26 +599,11 @@ void ZipReader::extractAll(const fs::path& folder) const {
         throw ArchiveError("Não foi possível criar a pasta \"" + printableName(utf8Of(folder)) + "\".");
     for (std::size_t index = 0; index < m_entries.size(); ++index) {
         const std::string& name = m_entries[index].name;
-        const std::string_view path =
-            m_layout[index].directory ? std::string_view(name).substr(0, name.size() - 1) : std::string_view(name);
-        // Each folder on the way is made here, or is one already there and no link.
-        fs::path target = folder;
-        for (std::size_t start = 0;;) {
-            const std::size_t slash = path.find('/', start);
-            target /= pathOf(path.substr(start, slash - start));
-            if (slash == std::string_view::npos)
-                break;
-            start = slash + 1;
-            const fs::file_status status = fs::symlink_status(target, error);
-            if (status.type() == fs::file_type::not_found)
-                fs::create_directory(target, error);
-            else if (status.type() != fs::file_type::directory)
-                refuseEntry(name, "na pasta de destino há um link ou arquivo onde deveria haver uma pasta");
-        }
-        const fs::file_status status = fs::symlink_status(target, error);
-        if (m_layout[index].directory && status.type() == fs::file_type::directory)
+        const fs::path target = preparedTarget(folder, name);
+        const fs::file_type type = fs::symlink_status(target, error).type();
+        if (name.ends_with('/') && type == fs::file_type::directory)
             continue;
-        if (status.type() != fs::file_type::not_found)
+        if (type != fs::file_type::not_found)
             refuseEntry(name, "já existe na pasta de destino");
         extractTo(index, target);
     }

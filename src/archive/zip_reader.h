@@ -32,6 +32,8 @@ struct EntryInfo {
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
     std::time_t modified = 0;
+    std::uint16_t method = 0; // 0 stored, 8 deflated
+    std::uint16_t flags = 0;  // the general purpose flags the central directory states
 };
 
 class ZipReader {
@@ -71,7 +73,7 @@ private:
     std::unique_ptr<Bytes> m_bytes;
     ReadLimits m_limits;
     std::vector<EntryInfo> m_entries;
-    std::vector<Layout> m_layout;
+    std::vector<std::uint64_t> m_localOffsets; // of each entry's local header
     std::uint64_t m_directoryOffset = 0;
 };
 

@@ -4,7 +4,7 @@
 #include "app/status_bar.h"
 
 #include "common/temp_dir.h"
-#include "match/archive_reader.h"
+#include "archive/archive_contents.h"
 
 #include <QProgressBar>
 #include <QPushButton>

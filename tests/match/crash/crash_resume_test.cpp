@@ -5,7 +5,7 @@
 // kill, the saved log every entry from before it plus the resumption, and the
 // working directory nothing of the match but that log.
 #include "dev_service.h"
-#include "match/archive_reader.h"
+#include "archive/archive_contents.h"
 #include "platform/ansi_text.h"
 
 #include "common/temp_dir.h"

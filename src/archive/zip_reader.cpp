@@ -441,9 +441,6 @@ void ZipReader::readDirectory() {
     for (std::uint64_t index = 0; index < entries; ++index) {
         const CentralRecord record = readCentralRecord(*m_bytes, at, directoryEnd);
         m_entries.push_back(checkedEntry(record, m_limits, clashes, total));
-        // Known now rather than when read: the data lie before the directory, which bounds what a ratio allows.
-        if (record.localOffset > directoryOffset || record.compressedSize > directoryOffset - record.localOffset)
-            refuseEntry(record.name, "os dados passam do fim dos dados do arquivo zip");
         m_localOffsets.push_back(record.localOffset);
         at += record.length;
     }
@@ -535,8 +532,8 @@ void ZipReader::read(std::size_t index, const std::function<void(std::span<const
 }
 
 std::string ZipReader::readAll(std::size_t index) const {
+    // Grown as read, not reserved at the size stated: a lie is found before it costs memory.
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(m_entries.at(index).size));
     read(index, [&bytes](std::span<const unsigned char> part) { bytes.append(part.begin(), part.end()); });
     return bytes;
 }

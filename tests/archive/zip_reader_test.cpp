@@ -4,6 +4,7 @@
 #include "common/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <ctime>
@@ -28,6 +29,11 @@ struct HostileCase {
     std::string message;
     ReadLimits limits = {};
 };
+
+std::uint32_t crcOf(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
 
 std::string refused(const std::string& name, const std::string& why) {
     return "A entrada \"" + name + "\" do arquivo zip foi recusada: " + why + ".";
@@ -236,6 +242,21 @@ const std::vector<HostileCase>& hostileCases() {
         {"compressed bytes past the data",
          [](const fs::path&) { return zipBytes({{.name = "a.txt", .content = "abc", .compressedSize = 500}}); },
          refused("a.txt", "os dados passam do fim dos dados do arquivo zip")},
+        {"compressed bytes that run into the directory",
+         [](const fs::path&) {
+             return zipBytes({{.name = "a.txt", .content = "abc", .compressedSize = deflated("abc").size() + 30 + 5}});
+         },
+         refused("a.txt", "os dados passam do fim dos dados do arquivo zip")},
+        {"a deflate stream that ends before its stated compressed size",
+         [](const fs::path&) {
+             return zipBytes({{.name = "a.txt",
+                               .content = deflated("abc") + "lixo",
+                               .deflate = false,
+                               .size = 3,
+                               .crc = crcOf("abc"),
+                               .method = 8}});
+         },
+         refused("a.txt", "declara mais bytes compactados do que usa")},
         {"a local header that names another file",
          [](const fs::path&) { return zipBytes({{.name = "a.txt", .content = "abc", .localName = "../b.txt"}}); },
          refused("a.txt", "o cabeçalho local não confere com o diretório central")},

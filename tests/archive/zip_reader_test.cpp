@@ -354,11 +354,12 @@ TEST_F(CarefulArchive, ExtractsEveryEntryUnderTheFolder) {
     TempDir dir;
     writeBytes(dir / "arquivo.zip", archiveBytes);
     const ZipReader reader(dir / "arquivo.zip");
-    reader.extractAll(dir / "saída");
-    EXPECT_EQ(namesIn(dir / "saída"), (std::set<std::string>{"relatórios/", "scr_1.jpg", "vazio.log", "grande.bin"}));
-    EXPECT_EQ(readBytes(dir / "saída" / fs::path(u8"relatórios") / "Log.log"), text);
-    EXPECT_EQ(readBytes(dir / "saída" / "grande.bin"), big);
-    EXPECT_EQ(readBytes(dir / "saída" / "vazio.log"), "");
+    reader.extractAll(dir / fs::path(u8"saída"));
+    EXPECT_EQ(namesIn(dir / fs::path(u8"saída")),
+              (std::set<std::string>{"relatórios/", "scr_1.jpg", "vazio.log", "grande.bin"}));
+    EXPECT_EQ(readBytes(dir / fs::path(u8"saída") / fs::path(u8"relatórios") / "Log.log"), text);
+    EXPECT_EQ(readBytes(dir / fs::path(u8"saída") / "grande.bin"), big);
+    EXPECT_EQ(readBytes(dir / fs::path(u8"saída") / "vazio.log"), "");
 }
 
 TEST(ZipReaderFile, AMissingArchiveIsNamed) {
@@ -368,7 +369,9 @@ TEST(ZipReaderFile, AMissingArchiveIsNamed) {
         ZipReader reader(missing);
         FAIL() << "opened";
     } catch (const ArchiveError& error) {
-        EXPECT_EQ(error.what(), "Não foi possível abrir o arquivo zip \"" + utf8Of(missing) + "\".");
+        const std::u8string native = missing.u8string();
+        EXPECT_EQ(error.what(),
+                  "Não foi possível abrir o arquivo zip \"" + std::string(native.begin(), native.end()) + "\".");
     }
 }
 

@@ -23,7 +23,7 @@ std::uint64_t storedSize(std::uint64_t size) {
 TEST(ZipWriter, RoundTripsByteForByteAndMediaTakeTheFastPath) {
     TempDir dir;
     const fs::path folder = dir / "QwErTyUiOp";
-    fs::create_directories(folder / "relatórios");
+    fs::create_directories(folder / fs::path(u8"relatórios"));
     std::string log;
     for (int i = 0; i < 2000; ++i)
         log += "[22/08/25 12:" + std::to_string(10 + i % 50) + ":00] Adicionando informações de partida\r\n";

@@ -23,7 +23,7 @@ struct SessionFolder : testing::Test {
         writeBytes(folder / "a.cfg", std::string(300000, 'a'));
         writeBytes(folder / "empty.log", "");
         writeBytes(folder / "sub" / "b.CFG", "bravo");
-        writeBytes(folder / "sub" / "deeper" / "ação.txt", "x");
+        writeBytes(folder / "sub" / "deeper" / fs::path(u8"ação.txt"), "x");
     }
 };
 

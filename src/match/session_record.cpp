@@ -80,6 +80,7 @@ template <class T, std::size_t count = 0> constexpr std::size_t memberCount() {
 static_assert(memberCount<SessionRecord>() == kRecordMembers.size(), "every member of SessionRecord is in the table");
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
     {SessionStage::Monitoring, "monitorando"},

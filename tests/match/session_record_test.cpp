@@ -132,6 +132,12 @@ TEST(SessionRecordCodec, ATimeThatCouldNotBeReadBackIsNotWritten) {
     EXPECT_THROW(encodeSessionRecord(notLeap), std::invalid_argument);
 }
 
+TEST(SessionRecordCodec, AStageWithoutANameIsNotWritten) {
+    SessionRecord record = smallRecord();
+    record.stage = static_cast<SessionStage>(99);
+    EXPECT_THROW(encodeSessionRecord(record), std::invalid_argument);
+}
+
 struct CorruptCase {
     const char* what;
     std::string text;

@@ -43,6 +43,7 @@ public:
 };
 
 // The record as JSON text, marked as this client's with a format name and version.
+// Throws std::invalid_argument for a time or a stage that could not be read back.
 std::string encodeSessionRecord(const SessionRecord& record);
 
 // Reads a text encodeSessionRecord wrote. Throws SessionRecordError for anything else: empty,

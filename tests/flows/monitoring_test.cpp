@@ -1,4 +1,4 @@
-#include "match/match_fixture.h"
+#include "flows/match_fixture.h"
 
 #include "app/status_bar.h"
 #include "platform/desktop_capture.h"

@@ -337,6 +337,15 @@ private:
     std::string_view m_what;
 };
 
+// The first member of that name, as the format and version are looked for before anything else is checked.
+const rapidjson::Value* firstMember(const rapidjson::Value& object, std::string_view name) {
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        if (view(it->name) == name)
+            return &it->value;
+    }
+    return nullptr;
+}
+
 const rapidjson::Value& arrayIn(const rapidjson::Value& value, std::string_view member) {
     if (!value.IsArray())
         fail("deveria ter uma lista no membro " + inQuotes(member));
@@ -452,17 +461,17 @@ ExtendedEvidence decodeExtendedEvidence(std::string_view text) {
     }
     if (!document.IsObject())
         fail("não é um objeto JSON");
-    const auto format = document.FindMember("formato");
-    if (format == document.MemberEnd() || !format->value.IsString() || view(format->value) != kFormatName)
+    const rapidjson::Value* format = firstMember(document, "formato");
+    if (!format || !format->IsString() || view(*format) != kFormatName)
         fail("não foi gravado por este programa: falta \"formato\": " + inQuotes(kFormatName));
-    const auto version = document.FindMember("versao");
-    if (version == document.MemberEnd() || !version->value.IsInt())
+    const rapidjson::Value* version = firstMember(document, "versao");
+    if (!version || !version->IsInt())
         fail("não tem uma versão de formato");
-    if (version->value.GetInt() > kVersion)
-        fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version->value.GetInt()) +
+    if (version->GetInt() > kVersion)
+        fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version->GetInt()) +
              " do formato; esta lê até a " + std::to_string(kVersion) + ")");
-    if (version->value.GetInt() < kVersion)
-        fail("tem uma versão de formato desconhecida: " + std::to_string(version->value.GetInt()));
+    if (version->GetInt() < kVersion)
+        fail("tem uma versão de formato desconhecida: " + std::to_string(version->GetInt()));
 
     const ObjectReader r(document, kTopMembers, "o arquivo");
     ExtendedEvidence evidence;

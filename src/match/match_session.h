@@ -8,6 +8,7 @@
 #include "match/session_record.h"
 #include "match/session_record_store.h"
 #include "match/upload.h"
+#include "probes/image_hashes.h"
 #include "service/service_settings.h"
 
 #include <QObject>
@@ -36,7 +37,7 @@ public:
 
     const SessionLog& log() const { return m_log; }
     const SessionContext& context() const { return m_context; }
-    SessionStage stage() const { return m_stage; }
+    SessionStage stage() const { return m_context.stage; }
 
     void appendToLog(std::string entry);
     void signedIn(const SignedInAccount& account);
@@ -94,7 +95,6 @@ Q_SIGNALS:
     void validated();
 
 private:
-    SessionRecord currentRecord() const;
     void writeRecord();
     QString setAside(const std::string& fileName);
     UploadRequest uploadRequest() const;
@@ -110,18 +110,14 @@ private:
     ServiceSettings m_service;
     SessionRecordStore m_store;
     SessionLog m_log;
+    // The running match is its record; the record's log and time of writing are filled in when it is written.
     SessionContext m_context;
-    std::string m_game;
-    std::string m_matchName;
     bool m_started = false;
     bool m_recording = false; // from the start until the clean-up
-    SessionStage m_stage = SessionStage::Monitoring;
-    platform::LocalTime m_startedAt;
-    bool m_finishLogged = false;
-    std::string m_archiveName;
-    std::string m_savedLogName;
     int m_evidenceRunsUnderWay = 0;
     bool m_zipAwaitingRuns = false;
+    // The images this match's evidence runs have hashed; a resumed match starts anew.
+    std::shared_ptr<probes::SeenImages> m_seenImages = std::make_shared<probes::SeenImages>();
     bool m_recordFailureShown = false;
     // The progress bar's maximum as the upload last set it; a bar starts at 100.
     int m_progressMaximum = 100;

@@ -3,8 +3,8 @@
 #include "app/activity_indicator.h"
 #include "app/status_bar.h"
 
-#include "common/temp_dir.h"
 #include "archive/archive_contents.h"
+#include "common/temp_dir.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -33,6 +33,11 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 in_display ctest --preset dev
 
+# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
+# Every mingw configuration takes libzip from it too, the analysis's included.
+VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
+export VORN_WIN_DEPS
+
 section "clang-tidy and cppcheck on src/"
 bash scripts/analyze.sh build/dev build/mingw
 
@@ -54,11 +59,6 @@ bash scripts/fuzz.sh 60
 
 section "Debian package: build, install, start, remove"
 bash packaging/test-package.sh
-
-# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
-# The mingw build takes libzip from it too.
-VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
-export VORN_WIN_DEPS
 
 section "Windows layer (mingw-w64) under Wine"
 # The ffmpeg.exe the real-capture tests start: built from Debian's sources

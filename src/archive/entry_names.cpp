@@ -13,9 +13,10 @@ namespace {
 
 // The code point at `at` and its length in bytes, or nothing for a byte that
 // does not start a well-formed UTF-8 sequence (overlong, surrogate, past U+10FFFF).
+// (cppcheck does not see the members read through std::optional.)
 struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
+    char32_t codePoint; // cppcheck-suppress unusedStructMember
+    std::size_t length; // cppcheck-suppress unusedStructMember
 };
 
 std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {

@@ -53,7 +53,7 @@ fs::path pathOf(std::string_view utf8) {
 // them is a corrupt directory.
 class Fields {
 public:
-    Fields(std::string_view record, std::size_t at = 0) : m_record(record), m_at(at) {}
+    explicit Fields(std::string_view record, std::size_t at = 0) : m_record(record), m_at(at) {}
     std::uint64_t take(std::size_t width) {
         if (m_at + width > m_record.size())
             throw ArchiveError(kCorrupt);
@@ -153,7 +153,7 @@ FileKind kindOf(std::uint16_t madeBy, std::uint32_t attributes) {
             break;
         }
     }
-    return attributes & kDosDirectory ? FileKind::Directory : FileKind::Regular;
+    return (attributes & kDosDirectory) != 0 ? FileKind::Directory : FileKind::Regular;
 }
 
 // Whether `size` unpacked from `compressed` grows more than `maxRatio` times, without overflowing.
@@ -394,11 +394,11 @@ void ZipReader::readDirectory() {
     std::uint64_t disk = end.u16();
     std::uint64_t directoryDisk = end.u16();
     std::uint64_t entriesHere = end.u16();
-    std::uint64_t entries = end.u16();
+    std::uint64_t entryCount = end.u16();
     std::uint64_t directorySize = end.u32();
     std::uint64_t directoryOffset = end.u32();
     std::uint64_t directoryEnd = tailStart + endAt;
-    if (entries == 0xFFFF || entriesHere == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+    if (entryCount == 0xFFFF || entriesHere == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
         // Zip64: the locator just before the end record points at the larger end record.
         if (directoryEnd < kZip64LocatorSize)
             throw ArchiveError(kCorrupt);
@@ -419,26 +419,26 @@ void ZipReader::readDirectory() {
         disk = std::max<std::uint64_t>(disk, record.u32());
         directoryDisk = record.u32();
         entriesHere = record.u64();
-        entries = record.u64();
+        entryCount = record.u64();
         directorySize = record.u64();
         directoryOffset = record.u64();
         directoryEnd = recordOffset;
     }
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entryCount)
         throw ArchiveError(kSplit);
-    if (entries > m_limits.maxEntries)
-        throw ArchiveError("O arquivo zip tem " + std::to_string(entries) + " entradas, acima do limite de " +
+    if (entryCount > m_limits.maxEntries)
+        throw ArchiveError("O arquivo zip tem " + std::to_string(entryCount) + " entradas, acima do limite de " +
                            std::to_string(m_limits.maxEntries) + ".");
     // The directory fills the space up to the end record exactly, as every writer lays it out.
     if (directoryOffset > directoryEnd || directoryEnd - directoryOffset != directorySize ||
-        entries > directorySize / kCentralSize)
+        entryCount > directorySize / kCentralSize)
         throw ArchiveError(kCorrupt);
     m_directoryOffset = directoryOffset;
 
     NameClashes clashes;
     std::uint64_t total = 0;
     std::uint64_t at = directoryOffset;
-    for (std::uint64_t index = 0; index < entries; ++index) {
+    for (std::uint64_t index = 0; index < entryCount; ++index) {
         const CentralRecord record = readCentralRecord(*m_bytes, at, directoryEnd);
         m_entries.push_back(checkedEntry(record, m_limits, clashes, total));
         m_localOffsets.push_back(record.localOffset);

@@ -43,8 +43,10 @@ public:
     // The same over bytes in memory (fuzzing, tests).
     static ZipReader fromBytes(std::string bytes, ReadLimits limits = {});
     ~ZipReader(); // movable, not copyable
-    ZipReader(ZipReader&&) noexcept;
-    ZipReader& operator=(ZipReader&&) noexcept;
+    ZipReader(ZipReader&& other) noexcept;
+    ZipReader& operator=(ZipReader&& other) noexcept;
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
 
     const std::vector<EntryInfo>& entries() const;
     std::optional<std::size_t> find(std::string_view name) const;

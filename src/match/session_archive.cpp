@@ -23,6 +23,7 @@ void zipFolder(const std::string& archivePath, const std::string& folder, const 
     std::sort(paths.begin(), paths.end());
 
     std::vector<archive::ArchiveFile> files;
+    files.reserve(paths.size());
     for (const fs::path& path : paths)
         files.push_back({path, archive::entryNameOf(path.lexically_relative(root))});
     archive::writeZip(archivePath, files, progress);

@@ -15,13 +15,24 @@
 // .jpg:.mp4` (zip 3.0 ignores -n at -9, so it deflates the media all the same)
 // and `zip -r -8 -n .jpg:.mp4` (the nearest level at which zip stores them).
 //
+// The coder runs weigh the ways to deflate the entries whose effort is
+// "Huffman only" (JPEG-like data): our literal writer, zlib's Z_HUFFMAN_ONLY and
+// libdeflate at level 1. Each reads every file of the folder, chooses its
+// effort as the writer does, takes its CRC and deflates it whole in memory:
+// stored and level-9 entries as the writer does, the others with the coder
+// weighed. Their archive sizes are the coded bytes plus the zip framing the
+// writer's archive has.
+//
 // Targets: at most 0.25x `zip -r -9`'s time, at most 1.2x the time of the zip
 // run that stores the media, archive within 1 % of `zip -r -9`'s size.
 
 #include "bench_support.h"
 
+#include "archive/entry_deflate.h"
+#include "archive/literal_deflate.h"
+
+#include "archive/archive_contents.h"
 #include "common/temp_dir.h"
-#include "match/archive_reader.h"
 #include "match/finish_rules.h"
 #include "match/session_archive.h"
 #include "probes/inventory_text.h"
@@ -36,6 +47,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <libdeflate.h>
 #include <map>
 #include <optional>
 #include <random>
@@ -47,6 +60,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 extern char** environ;
 
@@ -282,6 +296,96 @@ Timing timeZip(const ZipRun& zip, const fs::path& folder) {
     return timing;
 }
 
+// Deflates `data` whole and returns the size of the raw deflate stream.
+using Coder = std::function<std::size_t(const std::string& data)>;
+
+std::size_t literalWriterSize(const std::string& data) {
+    std::vector<unsigned char> coded;
+    archive::LiteralDeflateWriter().write(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true,
+                                          coded);
+    return coded.size();
+}
+
+// Huffman-only as the writer would run it: zip's window, memory level 9.
+std::size_t zlibHuffmanOnlySize(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_HUFFMAN_ONLY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::vector<unsigned char> output(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = reinterpret_cast<const Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<uInt>(output.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("zlib Huffman-only did not end");
+    return size;
+}
+
+std::size_t libdeflateFastestSize(const std::string& data) {
+    static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
+    std::vector<unsigned char> output(libdeflate_deflate_compress_bound(compressor, data.size()));
+    const std::size_t size =
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), output.data(), output.size());
+    if (size == 0)
+        throw std::runtime_error("libdeflate ran out of room");
+    return size;
+}
+
+std::size_t entryDeflaterSize(const std::string& data, archive::DeflateEffort effort) {
+    archive::EntryDeflater deflater(effort);
+    deflater.feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true);
+    std::vector<unsigned char> output(std::size_t{256} * 1024);
+    std::size_t size = 0;
+    while (!deflater.finished())
+        size += deflater.drain(output.data(), output.size());
+    return size;
+}
+
+struct CoderRun {
+    std::string label;
+    Coder huffmanOnly;
+    std::vector<Timing> timings;
+    std::uint64_t codedBytes = 0;
+    std::size_t huffmanEntries = 0;
+};
+
+std::vector<fs::path> filesOf(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Timing timeCoder(CoderRun& run, const std::vector<fs::path>& files) {
+    rusage before{};
+    rusage after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
+    run.codedBytes = 0;
+    run.huffmanEntries = 0;
+    uLong crc = 0;
+    for (const fs::path& file : files) {
+        std::ifstream stream(file, std::ios::binary);
+        const archive::DeflateEffort effort =
+            archive::deflateEffortFor(archive::deflateSample(stream, fs::file_size(file)));
+        const std::string data = readBytes(file);
+        crc ^= crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        const bool huffman = effort == archive::DeflateEffort::HuffmanOnly;
+        run.huffmanEntries += huffman ? 1 : 0;
+        run.codedBytes += huffman ? run.huffmanOnly(data) : entryDeflaterSize(data, effort);
+    }
+    const auto end = Clock::now();
+    getrusage(RUSAGE_SELF, &after);
+    static_cast<void>(crc);
+    return {std::chrono::duration<double, std::milli>(end - start).count(), cpuMs(after) - cpuMs(before)};
+}
+
 // Every entry of the archive, read back with libzip, equals its file; and how
 // many entries carry each deflate option.
 std::string checkRoundTrip(const fs::path& archive, const fs::path& folder, std::size_t files) {
@@ -335,22 +439,34 @@ int main(int argc, char** argv) {
         {"zip -r -9 -n .jpg:.mp4", {"-9", "-n", ".jpg:.mp4"}, scratch / "zip9n.zip", {}},
         {"zip -r -8 -n .jpg:.mp4", {"-8", "-n", ".jpg:.mp4"}, scratch / "zip8n.zip", {}},
     };
+    std::vector<CoderRun> coders = {
+        {"coders: literal writer", literalWriterSize, {}},
+        {"coders: zlib Huffman-only", zlibHuffmanOnlySize, {}},
+        {"coders: libdeflate level 1", libdeflateFastestSize, {}},
+    };
+    const std::vector<fs::path> files = filesOf(folder);
     std::vector<Timing> ourTimes;
     ProgressCount progress;
     // One unmeasured run of each: page cache, first touch of the libraries.
     timeOurs(ours, folder, progress);
     for (const ZipRun& zip : zips)
         timeZip(zip, folder);
+    for (CoderRun& coder : coders)
+        timeCoder(coder, files);
     for (int rep = 0; rep < options.reps; ++rep) {
         ourTimes.push_back(timeOurs(ours, folder, progress));
         for (ZipRun& zip : zips)
             zip.timings.push_back(timeZip(zip, folder));
+        for (CoderRun& coder : coders)
+            coder.timings.push_back(timeCoder(coder, files));
     }
 
     std::printf("\nrepetitions: %d, after one warm-up each\n", options.reps);
     printRow("zipFolder", ourTimes);
     for (const ZipRun& zip : zips)
         printRow(zip.label, zip.timings);
+    for (const CoderRun& coder : coders)
+        printRow(coder.label, coder.timings);
 
     const double ourWall = medianOf(ourTimes, &Timing::wallMs);
     const auto ourSize = double(fs::file_size(ours));
@@ -364,7 +480,19 @@ int main(int argc, char** argv) {
         std::printf("%-28s %9.0f %9.0f %12.0f %9.4f %10.2f\n", zip.label.c_str(), wall,
                     medianOf(zip.timings, &Timing::cpuMs), size, size / zip9Size, ourWall / wall);
     }
-    std::printf("(x size: against zip -r -9's archive)\n\n");
+    // The coders' archives: their deflated bytes in the framing of ours.
+    std::uint64_t ourCoded = 0;
+    for (const auto& [name, size] : readArchive(ours).compressedSizes)
+        ourCoded += size;
+    const double framing = ourSize - double(ourCoded);
+    for (const CoderRun& coder : coders) {
+        const double wall = medianOf(coder.timings, &Timing::wallMs);
+        const double size = double(coder.codedBytes) + framing;
+        std::printf("%-28s %9.0f %9.0f %12.0f %9.4f %10.2f\n", coder.label.c_str(), wall,
+                    medianOf(coder.timings, &Timing::cpuMs), size, size / zip9Size, ourWall / wall);
+    }
+    std::printf("(x size: against zip -r -9's archive; coders: %zu entries Huffman-only)\n\n",
+                coders[0].huffmanEntries);
 
     const double toZip9 = ourWall / medianOf(zips[0].timings, &Timing::wallMs);
     const double toStoring = ourWall / medianOf(zips[2].timings, &Timing::wallMs);

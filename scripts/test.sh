@@ -33,6 +33,11 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 in_display ctest --preset dev
 
+# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
+# Every mingw configuration takes libzip from it too, the analysis's included.
+VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
+export VORN_WIN_DEPS
+
 section "clang-tidy and cppcheck on src/"
 bash scripts/analyze.sh build/dev build/mingw
 
@@ -70,9 +75,6 @@ section "Windows: real screenshots and clips through ffmpeg.exe, Wine on Xvfb"
 in_display bash -c 'VORN_WINE_GRAPHICS=x11 source scripts/wine-prefix.sh && trap wine_prefix_cleanup EXIT && ctest --preset mingw-display'
 
 section "Windows client (mingw-w64, static Qt) under Wine and Xvfb"
-# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
-VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
-export VORN_WIN_DEPS
 # One client for every Windows check, built for a development service whose CA and port are made first;
 # with the ffmpeg.exe the installer ships.
 service_dir=build/wine-client-service

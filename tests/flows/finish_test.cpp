@@ -3,8 +3,8 @@
 #include "app/activity_indicator.h"
 #include "app/status_bar.h"
 
+#include "archive/archive_contents.h"
 #include "common/temp_dir.h"
-#include "match/archive_reader.h"
 
 #include <QProgressBar>
 #include <QPushButton>

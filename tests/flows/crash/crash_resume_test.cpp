@@ -4,8 +4,8 @@
 // service must then hold one archive with every evidence file written before the
 // kill, the saved log every entry from before it plus the resumption, and the
 // working directory nothing of the match but that log.
+#include "archive/archive_contents.h"
 #include "dev_service.h"
-#include "match/archive_reader.h"
 #include "platform/ansi_text.h"
 
 #include "common/temp_dir.h"

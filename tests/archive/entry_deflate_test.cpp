@@ -1,10 +1,14 @@
-#include "match/entry_deflate.h"
+#include "archive/entry_deflate.h"
 
 #include "common/noise.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using archive::DeflateEffort;
+using archive::deflateEffortFor;
+using archive::deflateOptionFlags;
 
 namespace {
 

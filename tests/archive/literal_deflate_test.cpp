@@ -1,4 +1,4 @@
-#include "match/literal_deflate.h"
+#include "archive/literal_deflate.h"
 
 #include "common/noise.h"
 
@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using archive::LiteralDeflateWriter;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace archive {
+
 // Writes a raw deflate stream whose blocks re-code literals only: no search
 // for repeats, one Huffman code per block from its byte counts. That is all
 // deflate can still get out of JPEG or H.264 data, at a small part of the cost
@@ -24,3 +26,5 @@ private:
     std::uint64_t m_bits = 0;
     int m_count = 0;
 };
+
+} // namespace archive

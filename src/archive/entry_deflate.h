@@ -1,14 +1,18 @@
 #pragma once
 
-#include "match/literal_deflate.h"
+#include "archive/literal_deflate.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 struct z_stream_s;
+
+namespace archive {
 
 // How hard an archive entry is deflated. Every choice writes a deflate stream;
 // they differ in the time spent on data that cannot repay it.
@@ -17,6 +21,11 @@ enum class DeflateEffort {
     HuffmanOnly, // literals re-coded only: what JPEG and H.264 streams still give up, at a fraction of the cost
     Best,        // level 9, for text
 };
+
+// What the effort for a file of `size` bytes read from `stream` is chosen
+// from: slices spread over its body, away from its ends. Leaves the stream at
+// its start.
+std::string deflateSample(std::istream& stream, std::uint64_t size);
 
 // The effort that pays for data like `sample`, found by deflating the sample
 // quickly. A sample under 4 KiB (a small file whole) gets Best.
@@ -57,3 +66,5 @@ private:
     bool m_finished = false;
     std::uint32_t m_crc = 0;
 };
+
+} // namespace archive

@@ -1,15 +1,18 @@
-#include "match/entry_deflate.h"
+#include "archive/entry_deflate.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <istream>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace archive {
 
 namespace {
 
@@ -47,7 +50,33 @@ double keptShare(std::string_view sample, DeflateParameters parameters) {
     return kept;
 }
 
+// Slices of the file the deflate effort is chosen from: spread over its body
+// and away from its ends, where a clip's or a picture's headers sit (small,
+// compressible, and no guide to the rest), and small enough to cost little.
+constexpr std::size_t kSampleSlice = std::size_t{8} * 1024;
+constexpr int kSampleSlices = 4;
+
 } // namespace
+
+std::string deflateSample(std::istream& stream, std::uint64_t size) {
+    std::string sample;
+    const auto take = [&](std::uint64_t offset, std::size_t length) {
+        const std::size_t at = sample.size();
+        sample.resize(at + length);
+        stream.seekg(static_cast<std::streamoff>(offset));
+        stream.read(sample.data() + at, static_cast<std::streamsize>(length));
+        sample.resize(at + static_cast<std::size_t>(stream.gcount()));
+    };
+    if (size <= kSampleSlice * kSampleSlices) {
+        take(0, static_cast<std::size_t>(size));
+    } else {
+        for (int slice = 0; slice < kSampleSlices; ++slice)
+            take((size - kSampleSlice) * static_cast<std::uint64_t>(slice + 1) / (kSampleSlices + 1), kSampleSlice);
+    }
+    stream.clear();
+    stream.seekg(0);
+    return sample;
+}
 
 DeflateEffort deflateEffortFor(std::string_view sample) {
     // A file this small costs nothing to deflate well, and deflate's own
@@ -130,3 +159,5 @@ std::size_t EntryDeflater::drain(unsigned char* output, std::size_t capacity) {
         throw std::runtime_error("Falha ao comprimir os dados (zlib " + std::to_string(result) + ").");
     return before - m_stream->avail_out;
 }
+
+} // namespace archive

@@ -1,10 +1,12 @@
-#include "match/literal_deflate.h"
+#include "archive/literal_deflate.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <queue>
 #include <utility>
+
+namespace archive {
 
 namespace {
 
@@ -284,3 +286,5 @@ void LiteralDeflateWriter::writeBlock(const unsigned char* data, std::size_t siz
     if (final)
         alignToByte(output);
 }
+
+} // namespace archive

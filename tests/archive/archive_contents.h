@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 
-// A zip archive read back whole, for checking what was written into it.
+// A zip archive read back whole through the archive room's reader, for
+// checking what was written into it.
 struct ArchiveContents {
     // Every entry's bytes by its name in the archive.
     std::map<std::string, std::string> entries;
@@ -14,11 +15,11 @@ struct ArchiveContents {
     std::map<std::string, std::time_t> modified;
     // Every entry's size as stored.
     std::map<std::string, std::uint64_t> compressedSizes;
-    // Bits 1 and 2 of every entry's general purpose flags, from the central
-    // directory: for deflate, 1 "maximum", 3 "super fast".
+    // Bits 1 and 2 of every entry's general purpose flags: for deflate, 1
+    // "maximum", 3 "super fast".
     std::map<std::string, int> deflateOptions;
     bool allDeflated = true;
 };
 
-// Throws std::runtime_error when the archive or one of its entries cannot be read.
+// Throws archive::ArchiveError when the archive or one of its entries cannot be read.
 ArchiveContents readArchive(const std::filesystem::path& archivePath);

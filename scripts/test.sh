@@ -55,6 +55,11 @@ bash scripts/fuzz.sh 60
 section "Debian package: build, install, start, remove"
 bash packaging/test-package.sh
 
+# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
+# The mingw build takes libzip from it too.
+VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
+export VORN_WIN_DEPS
+
 section "Windows layer (mingw-w64) under Wine"
 # The ffmpeg.exe the real-capture tests start: built from Debian's sources
 # once (8 to 10 minutes on 2 shared cores), then taken from the user's cache.
@@ -70,9 +75,6 @@ section "Windows: real screenshots and clips through ffmpeg.exe, Wine on Xvfb"
 in_display bash -c 'VORN_WINE_GRAPHICS=x11 source scripts/wine-prefix.sh && trap wine_prefix_cleanup EXIT && ctest --preset mingw-display'
 
 section "Windows client (mingw-w64, static Qt) under Wine and Xvfb"
-# The prefix of static Qt and libzip: unpacked from ../shared when it is there and checked, else built once.
-VORN_WIN_DEPS=$(bash scripts/win-deps.sh)
-export VORN_WIN_DEPS
 # One client for every Windows check, built for a development service whose CA and port are made first;
 # with the ffmpeg.exe the installer ships.
 service_dir=build/wine-client-service

@@ -22,28 +22,7 @@ std::vector<Finding> findAll(const CheckInput& input) {
 }
 
 std::string formatSeconds(long long seconds) {
-    // The inverse of secondsSince2000.
-    const auto leap = [](int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; };
-    const auto yearDays = [&leap](int year) { return leap(year) ? 366 : 365; };
-    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    const long long rest = seconds - days * 86400;
-    platform::LocalTime time{2000, 1, 1, 0, 0, 0};
-    while (days < 0)
-        days += yearDays(--time.year);
-    while (days >= yearDays(time.year))
-        days -= yearDays(time.year++);
-    for (;;) {
-        const int monthDays = kMonthDays[time.month - 1] + (time.month == 2 && leap(time.year) ? 1 : 0);
-        if (days < monthDays)
-            break;
-        days -= monthDays;
-        ++time.month;
-    }
-    time.day = static_cast<int>(days) + 1;
-    time.hour = static_cast<int>(rest / 3600);
-    time.minute = static_cast<int>(rest / 60 % 60);
-    time.second = static_cast<int>(rest % 60);
+    const platform::LocalTime time = fromSecondsSince2000(seconds);
     return formatDate(time) + " " + formatTime(time);
 }
 

@@ -17,7 +17,8 @@
 namespace report {
 namespace {
 
-constexpr long long kLeewaySeconds = 2; // zip times are stored to the even second
+constexpr long long kLeewaySeconds = 2;       // zip times are stored to the even second
+constexpr long long kLongestRunSeconds = 120; // a run waits at most 10 s for each capture
 
 // FNV-1a: enough to find byte-identical files, which are then compared whole.
 class Hash {
@@ -279,10 +280,12 @@ void sortIntoRuns(MatchEvidence& evidence) {
         evidence.runs.push_back(Run{fromLog ? std::optional<long long>(start) : std::nullopt, start, {}, {}, {}, {}});
 
     for (const Placed& file : files) {
-        // The last run that began no later than the file; runs out of order (a clock set back) are searched whole.
+        // The last run that began no later than the file, and not long before it; runs out of order (a clock set
+        // back) are searched whole.
         std::optional<std::size_t> owner;
         for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
             if (evidence.runs[r].time <= file.time + kLeewaySeconds &&
+                file.time <= evidence.runs[r].time + kLongestRunSeconds &&
                 (!owner || evidence.runs[r].time >= evidence.runs[*owner].time))
                 owner = r;
         }

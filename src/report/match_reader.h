@@ -18,8 +18,9 @@ MatchEvidence readMatch(EvidenceArchive& archive, const std::filesystem::path& p
 
 // The evidence files sorted into runs: one per tick of the log, or, without
 // ticks, one per screenshot. A file belongs to the last run that began no
-// later than it (two seconds of leeway for the archive's time resolution);
-// one that finds no run, or finds its run's place taken, is unaccounted for.
+// later than it (two seconds of leeway for the archive's time resolution) and
+// at most two minutes before it; one that finds no run, or finds its run's
+// place taken, is unaccounted for.
 void sortIntoRuns(MatchEvidence& evidence);
 
 } // namespace report

@@ -101,9 +101,9 @@ void Mp4DurationReader::boxHeaderRead() {
 
 void Mp4DurationReader::readMovieBox() {
     m_state = State::Done;
-    const auto header = childBox(m_movie, "mvhd");
-    m_movie.clear();
-    m_movie.shrink_to_fit();
+    const std::string movie = std::move(m_movie); // released when read: the reader holds no more than it must
+    m_movie = {};
+    const auto header = childBox(movie, "mvhd");
     if (!header || header->empty())
         return;
     // version 0: 4 bytes of version and flags, created, modified, time scale, duration (32 bits each);

@@ -36,8 +36,6 @@ MatchSummary readOne(const std::filesystem::path& archivePath, const std::string
     MatchSummary summary;
     summary.archiveName = platform::pathToUtf8(archivePath.filename());
     summary.folder = folder;
-    const std::filesystem::path pageFolder = job.output / platform::pathFromUtf8(folder);
-    std::filesystem::create_directories(pageFolder);
     std::unique_ptr<EvidenceArchive> archive;
     try {
         archive = open(archivePath);
@@ -45,6 +43,8 @@ MatchSummary readOne(const std::filesystem::path& archivePath, const std::string
         summary.error = error.what();
         return summary;
     }
+    const std::filesystem::path pageFolder = job.output / platform::pathFromUtf8(folder);
+    std::filesystem::create_directories(pageFolder);
     const MatchEvidence evidence = readMatch(*archive, pageFolder, summary.archiveName);
     const std::vector<Finding> findings = findAll({evidence, job.watchList});
     writeFile(pageFolder / "index.html", matchPage(evidence, findings));

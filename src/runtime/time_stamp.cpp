@@ -88,6 +88,24 @@ long long secondsSince2000(const platform::LocalTime& time) {
     return ((days * 24 + time.hour) * 60 + time.minute) * 60LL + time.second;
 }
 
+platform::LocalTime fromSecondsSince2000(long long seconds) {
+    const auto yearDays = [](int year) { return daysInMonth(year, 2) == 29 ? 366 : 365; };
+    long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const long long rest = seconds - days * 86400;
+    platform::LocalTime time{2000, 1, 1, 0, 0, 0};
+    while (days < 0)
+        days += yearDays(--time.year);
+    while (days >= yearDays(time.year))
+        days -= yearDays(time.year++);
+    while (days >= daysInMonth(time.year, time.month))
+        days -= daysInMonth(time.year, time.month++);
+    time.day = static_cast<int>(days) + 1;
+    time.hour = static_cast<int>(rest / 3600);
+    time.minute = static_cast<int>(rest / 60 % 60);
+    time.second = static_cast<int>(rest % 60);
+    return time;
+}
+
 std::string formatLogTimeStamp(const platform::LocalTime& time, const platform::RegionalSeparators& separators) {
     std::string text = "[";
     text.append(twoDigits(time.day)).append(separators.date).append(twoDigits(time.month)).append(separators.date);

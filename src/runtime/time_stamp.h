@@ -34,3 +34,4 @@ std::optional<platform::LocalTime> readFileTimeStamp(std::string_view text);
 // Seconds from 1 January 2000 to `time`, counting every day as the calendar
 // does: stamps compared without a time zone.
 long long secondsSince2000(const platform::LocalTime& time);
+platform::LocalTime fromSecondsSince2000(long long seconds);

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mp4Case{"movieTooLargeToHold",
                 std::string("\0\0\0\0", 4).replace(0, 4, samples::bigEndian32(0x7FFFFFF0)) + "moov" + mvhd(0, 10, 10),
                 std::nullopt},
-        Mp4Case{"childClaimsMoreThanTheMovie", box("moov", samples::bigEndian32(1000) + "mvhd" + "xxxx"), std::nullopt},
+        Mp4Case{"childClaimsMoreThanTheMovie",
+                box("moov", samples::bigEndian32(1000) + "free" + "xxxx" + mvhd(0, 10, 10)), std::nullopt},
         Mp4Case{"notAnMp4", "hello, world", std::nullopt}),
     [](const testing::TestParamInfo<Mp4Case>& file) { return std::string(file.param.name); });
 

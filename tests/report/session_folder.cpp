@@ -75,11 +75,11 @@ void writeRun(const SessionSpec& spec, const SessionRun& run, std::size_t number
         setModified(processList, at(spec, run.tick + 1));
     }
     if (run.writeScreenshot) {
-        const platform::LocalTime shot = at(spec, run.tick + 1);
+        const platform::LocalTime shot = at(spec, run.tick + run.screenshotDelay);
         const auto file = folder / strip(probes::screenshotPath(".", shot));
         writeBytes(file, run.screenshot.empty() ? samples::jpeg(1920, 1080, "run " + std::to_string(number))
                                                 : run.screenshot);
-        setModified(file, at(spec, run.tick + 3));
+        setModified(file, at(spec, run.tick + run.screenshotDelay + 2));
     }
     if (run.clip) {
         const platform::LocalTime start = at(spec, run.tick + 4);

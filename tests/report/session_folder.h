@@ -20,6 +20,7 @@ struct SessionRun {
     bool inLog = true;
     bool writeLists = true;
     bool writeScreenshot = true;
+    long long screenshotDelay = 1; // seconds after the tick
 };
 
 SessionRun runAt(long long tick, bool inLog = true);

@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev
   # tests
   libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip curl jq
+  # the organisers' report opened in a real browser
+  chromium
   # Windows layer; fonts-wine gives Wine the Tahoma its dialogs ask for
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
   # the Windows installer (makensis)

@@ -3,6 +3,7 @@
 #include "report/report_run.h"
 
 #include "common/temp_dir.h"
+#include "platform/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(Arguments, ReadArchivesOutputAndWatchList) {
         report::parseArguments({"a.zip", "-o", "SAÍDA", "pasta", "--lista-de-vigilancia", "lista.txt"});
     EXPECT_FALSE(read.help);
     EXPECT_EQ(read.inputs, (std::vector<std::filesystem::path>{"a.zip", "pasta"}));
-    EXPECT_EQ(read.output, std::filesystem::path("SAÍDA"));
+    EXPECT_EQ(read.output, platform::pathFromUtf8("SAÍDA"));
     EXPECT_EQ(read.watchList, std::filesystem::path("lista.txt"));
     EXPECT_TRUE(report::parseArguments({"--help"}).help);
     EXPECT_TRUE(report::parseArguments({"x", "-h"}).help);
@@ -52,7 +53,7 @@ TEST(Arguments, AFolderIsReadForItsZipFilesInNameOrder) {
 
 TEST(PageFolders, AreNamedByTheToolAndNeverTheSame) {
     EXPECT_EQ(report::pageFolderNames({"x/AbCdEfGhIj.zip", "y/AbCdEfGhIj.zip", "abcdefghij.zip", "a b<c>.zip",
-                                       "index.html.zip", ".zip", "..zip", "Ç.zip"}),
+                                       "index.html.zip", ".zip", "..zip", platform::pathFromUtf8("Ç.zip")}),
               (std::vector<std::string>{"AbCdEfGhIj", "AbCdEfGhIj-2", "abcdefghij-3", "a_b_c_", "index.html-2",
                                         "partida", "partida.", "__"}));
 }

@@ -11,22 +11,44 @@
 //
 // Targets: report time at most 1.5x `unzip -t`; peak RSS at most 64 MB
 // whatever the archive's size; N archives at most 0.6x N times one.
-#include "bench_support.h"
-
 #include "common/temp_dir.h"
 #include "report/command_line.h"
 #include "report/report_run.h"
 #include "report/zip_evidence_archive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
 
 namespace {
+
+// A "Vm..." line of this process's status in KiB.
+long statusKib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field) && line[std::strlen(field)] == ':')
+            return std::atol(line.c_str() + std::strlen(field) + 1);
+    }
+    return -1;
+}
+
+// VmHWM back to VmRSS, so that its next reading is the peak since.
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -78,11 +100,11 @@ int main(int argc, char** argv) {
             if (std::system(unzip.c_str()) != 0)
                 std::exit(1);
         }));
-        bench::resetPeakRss();
+        resetPeakRss();
         reportTimes.push_back(reportSeconds({archive}, temp / "um"));
-        peakKib = std::max(peakKib, bench::statusKib("VmHWM"));
+        peakKib = std::max(peakKib, statusKib("VmHWM"));
     }
-    const double unzipTime = bench::median(unzipTimes), reportTime = bench::median(reportTimes);
+    const double unzipTime = median(unzipTimes), reportTime = median(reportTimes);
     std::printf("arquivo: %.1f MB\n", static_cast<double>(std::filesystem::file_size(archive)) / 1e6);
     std::printf("unzip -t: %.2f s; relatório: %.2f s (%.2fx); pico de memória: %.1f MB\n", unzipTime, reportTime,
                 reportTime / unzipTime, static_cast<double>(peakKib) / 1024.0);
@@ -96,7 +118,7 @@ int main(int argc, char** argv) {
     std::vector<double> singles;
     for (int rep = 0; rep < 5; ++rep)
         singles.push_back(reportSeconds({small}, temp / "so"));
-    const double single = bench::median(singles);
+    const double single = median(singles);
     const double many = reportSeconds(report::archivesToRead({temp / "muitos"}), temp / "todos");
     std::printf("%d arquivos: %.2f s; %d x um (%.3f s): %.2f s; razão %.2f (%u threads)\n", copies, many, copies,
                 single, single * copies, many / (single * copies), std::max(2U, std::thread::hardware_concurrency()));

@@ -1,7 +1,5 @@
 #include "report/findings.h"
 
-#include <cstdio>
-
 namespace report {
 namespace {
 
@@ -12,12 +10,6 @@ std::optional<std::size_t> runWith(const MatchEvidence& evidence, std::optional<
             return r;
     }
     return std::nullopt;
-}
-
-std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", value);
-    return text;
 }
 
 } // namespace
@@ -67,7 +59,7 @@ void checkMedia(const CheckInput& input, std::vector<Finding>& findings) {
         else if (*clip.seconds < kShortestClipSeconds)
             findings.push_back({Severity::Serious,
                                 "Vídeo muito mais curto que 8 segundos",
-                                {clip.entryName + ": " + seconds(*clip.seconds)},
+                                {clip.entryName + ": " + formatDuration(*clip.seconds)},
                                 runWith(evidence, &Run::clip, i)});
     }
 }

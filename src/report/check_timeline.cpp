@@ -77,10 +77,9 @@ void checkTimeline(const CheckInput& input, std::vector<Finding>& findings) {
                             std::nullopt});
     }
     for (const auto& [interrupted, resumed] : log.resumptions) {
-        findings.push_back({Severity::Warning,
-                            "Sessão retomada depois de interrompida",
-                            {"Interrompida " + interrupted + ", retomada " + resumed},
-                            std::nullopt});
+        std::string detail = "Interrompida ";
+        detail.append(interrupted).append(", retomada ").append(resumed);
+        findings.push_back({Severity::Warning, "Sessão retomada depois de interrompida", {detail}, std::nullopt});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace report {
 
@@ -19,6 +20,12 @@ std::vector<Finding> findAll(const CheckInput& input) {
         return a.run.value_or(0) < b.run.value_or(0);
     });
     return findings;
+}
+
+std::string formatDuration(double seconds) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1);
+    return error == std::errc() ? std::string(text, end) + " s" : std::string("? s");
 }
 
 std::string formatSeconds(long long seconds) {

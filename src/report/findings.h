@@ -47,4 +47,7 @@ inline constexpr std::size_t kNamesShown = 50;      // in one finding
 // "dd/mm/aaaa hh:mm:ss" of a time in seconds since 2000.
 std::string formatSeconds(long long seconds);
 
+// "7.5 s": a duration with one decimal, the same on every platform.
+std::string formatDuration(double seconds);
+
 } // namespace report

@@ -2,8 +2,6 @@
 
 #include "platform/unicode.h"
 
-#include <cstdio>
-
 namespace report {
 namespace {
 
@@ -17,9 +15,11 @@ bool shownByCode(char32_t cp) {
 }
 
 std::string codeOf(char32_t cp) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
-    return text;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string code = "U+";
+    for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+        code += kHex[(cp >> shift) & 0xF];
+    return code;
 }
 
 std::string escape(std::string_view utf8, bool quotes) {

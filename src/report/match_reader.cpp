@@ -110,8 +110,9 @@ private:
 };
 
 std::string numberedName(std::string_view prefix, std::size_t number, std::string_view extension) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04zu", number);
+    std::string digits = std::to_string(number);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
     return std::string(prefix) + digits + std::string(extension);
 }
 

@@ -141,11 +141,8 @@ void media(Html& html, const MediaFile& file, bool image) {
         html.close("a");
     } else {
         html.empty("video", {{"src", url}, {"controls", "controls"}, {"preload", "metadata"}});
-        if (file.seconds) {
-            char text[48];
-            std::snprintf(text, sizeof text, "Duração: %.1f s", *file.seconds);
-            html.element("p", text);
-        }
+        if (file.seconds)
+            html.element("p", "Duração: " + formatDuration(*file.seconds));
     }
 }
 

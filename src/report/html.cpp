@@ -86,7 +86,7 @@ std::string localUrl(std::string_view name) {
 Html::Html(std::string_view title, std::string_view contentSecurityPolicy, std::string_view style) {
     m_page = "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
     m_page +=
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"" + escapeAttribute(contentSecurityPolicy) + "\">\n";
+        R"(<meta http-equiv="Content-Security-Policy" content=")" + escapeAttribute(contentSecurityPolicy) + "\">\n";
     m_page += "<meta name=\"referrer\" content=\"no-referrer\">\n";
     m_page += "<title>" + escapeText(title) + "</title>\n";
     m_page += "<style>";

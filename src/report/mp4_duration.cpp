@@ -55,7 +55,7 @@ void Mp4DurationReader::feed(std::span<const unsigned char> bytes) {
         }
         case State::Skip:
         case State::Movie: {
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_left));
+            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_left));
             if (m_state == State::Movie)
                 m_movie.append(reinterpret_cast<const char*>(bytes.data() + at), take);
             at += take;

@@ -83,8 +83,8 @@ std::string localUrl(std::string_view name) {
     return out;
 }
 
-Html::Html(std::string_view title, std::string_view contentSecurityPolicy, std::string_view style) {
-    m_page = "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
+Html::Html(std::string_view title, std::string_view contentSecurityPolicy, std::string_view style)
+    : m_page("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n") {
     m_page +=
         R"(<meta http-equiv="Content-Security-Policy" content=")" + escapeAttribute(contentSecurityPolicy) + "\">\n";
     m_page += "<meta name=\"referrer\" content=\"no-referrer\">\n";

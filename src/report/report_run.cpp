@@ -74,10 +74,12 @@ std::vector<std::string> pageFolderNames(const std::vector<std::filesystem::path
                 c = '_';
         }
         if (name.empty() || name.front() == '.')
-            name = "partida" + name;
+            name.insert(0, "partida");
         std::string unique = name;
-        for (int n = 2; taken.contains(lowered(unique)); ++n)
-            unique = name + "-" + std::to_string(n);
+        for (int n = 2; taken.contains(lowered(unique)); ++n) {
+            unique = name;
+            unique.append("-").append(std::to_string(n));
+        }
         taken.insert(lowered(unique));
         names.push_back(unique);
     }

@@ -23,7 +23,10 @@ std::u32string folded(std::string_view utf8) {
 
 // Glob matching without backtracking blow-up: the last "*" is the only one retried.
 bool globMatch(std::u32string_view pattern, std::u32string_view text) {
-    std::size_t p = 0, t = 0, starP = std::u32string_view::npos, starT = 0;
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t starP = std::u32string_view::npos;
+    std::size_t starT = 0;
     while (t < text.size()) {
         if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
             ++p;

@@ -1,5 +1,8 @@
 #include "runtime/time_stamp.h"
 
+#include <array>
+#include <utility>
+
 namespace {
 
 // Zero-padded decimal of the last `width` digits of a non-negative value.
@@ -44,6 +47,20 @@ std::optional<platform::LocalTime> checked(const platform::LocalTime& time) {
     return time;
 }
 
+// The time whose year, month, day, hour, minute and second stand at `fields`
+// (offset and width each) of `text`; `yearBase` added to the year.
+std::optional<platform::LocalTime>
+timeAt(std::string_view text, const std::array<std::pair<std::size_t, std::size_t>, 6>& fields, int yearBase) {
+    std::array<int, 6> values{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto value = number(text, fields[i].first, fields[i].second);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+    }
+    return checked({yearBase + values[0], values[1], values[2], values[3], values[4], values[5]});
+}
+
 bool isSeparator(char c) {
     return c != ' ' && c != '[' && c != ']' && (c < '0' || c > '9');
 }
@@ -58,22 +75,14 @@ std::optional<platform::LocalTime> readLogTimeStamp(std::string_view text) {
         if (!isSeparator(text[at]))
             return std::nullopt;
     }
-    const auto day = number(text, 1, 2), month = number(text, 4, 2), year = number(text, 7, 2);
-    const auto hour = number(text, 10, 2), minute = number(text, 13, 2), second = number(text, 16, 2);
-    if (!day || !month || !year || !hour || !minute || !second)
-        return std::nullopt;
-    return checked({2000 + *year, *month, *day, *hour, *minute, *second});
+    return timeAt(text, {{{7, 2}, {4, 2}, {1, 2}, {10, 2}, {13, 2}, {16, 2}}}, 2000);
 }
 
 std::optional<platform::LocalTime> readFileTimeStamp(std::string_view text) {
     // "yyyymmdd_hhnnss"
     if (text.size() != 15 || text[8] != '_')
         return std::nullopt;
-    const auto year = number(text, 0, 4), month = number(text, 4, 2), day = number(text, 6, 2);
-    const auto hour = number(text, 9, 2), minute = number(text, 11, 2), second = number(text, 13, 2);
-    if (!year || !month || !day || !hour || !minute || !second)
-        return std::nullopt;
-    return checked({*year, *month, *day, *hour, *minute, *second});
+    return timeAt(text, {{{0, 4}, {4, 2}, {6, 2}, {9, 2}, {11, 2}, {13, 2}}}, 0);
 }
 
 long long secondsSince2000(const platform::LocalTime& time) {

@@ -30,11 +30,12 @@ std::string freshListPath(std::string (*pathFor)(const std::string&, std::string
                           const std::string& sessionFolder);
 
 // The recogniser of the same names, as entries of the session's archive (no
-// folder): "jl_" or "pr_" and 10 ASCII letters and ".log", "scr_" and a stamp
+// folder): "jl_" or "pr_" and 10 ASCII letters and ".log", "ev_" and 10 ASCII
+// letters and ".json", "scr_" and a stamp
 // and ".jpg", "vd_" and a stamp and 3 ASCII letters and ".mp4". Empty for any
 // other name, one with an impossible stamp included.
 struct EvidenceName {
-    enum class Kind { WindowList, ProcessList, Screenshot, Clip };
+    enum class Kind { WindowList, ProcessList, ExtendedEvidence, Screenshot, Clip };
     Kind kind;
     std::optional<platform::LocalTime> time; // screenshots and clips
 };

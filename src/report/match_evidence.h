@@ -38,11 +38,17 @@ struct MediaFile {
     std::string error;                  // why it could not be read whole
 };
 
+// A run's file the report places in its run but does not read yet.
+struct DatedFile {
+    std::string entryName;
+    std::optional<long long> modified;
+};
+
 // One evidence run: its tick in the log (when the log has it) and the files it wrote.
 struct Run {
     std::optional<long long> tick;
     long long time = 0; // the tick, or its earliest file
-    std::optional<std::size_t> windowList, processList, screenshot, clip;
+    std::optional<std::size_t> windowList, processList, screenshot, clip, extendedEvidence;
 };
 
 struct MatchEvidence {
@@ -50,6 +56,7 @@ struct MatchEvidence {
     LogFacts log;
     std::vector<ListFile> windowLists, processLists;
     std::vector<MediaFile> screenshots, clips;
+    std::vector<DatedFile> extendedEvidence; // "ev_" files: placed in their runs; their checks come with their reader
     std::vector<Run> runs;
     std::vector<std::string> unaccounted; // entries no run and no start of match accounts for
     std::vector<std::string> corrupt;     // entries whose data failed their checks, with the reason

@@ -165,6 +165,10 @@ private:
             return readList(index, entry, m_evidence.windowLists);
         case Kind::ProcessList:
             return readList(index, entry, m_evidence.processLists);
+        case Kind::ExtendedEvidence:
+            m_evidence.extendedEvidence.push_back({entry.name, entry.modified});
+            m_archive.read(index, [](std::span<const unsigned char>) {});
+            return;
         case Kind::Screenshot:
             return readMedia(index, entry, *evidence->time, m_evidence.screenshots, "scr-", ".jpg");
         case Kind::Clip:
@@ -261,6 +265,13 @@ void sortIntoRuns(MatchEvidence& evidence) {
     };
     addLists(evidence.windowLists, &Run::windowList);
     addLists(evidence.processLists, &Run::processList);
+    for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
+        const DatedFile& file = evidence.extendedEvidence[i];
+        if (file.modified)
+            files.push_back({*file.modified, &Run::extendedEvidence, i, file.entryName});
+        else
+            evidence.unaccounted.push_back(file.entryName);
+    }
     for (std::size_t i = 0; i < evidence.screenshots.size(); ++i)
         files.push_back({evidence.screenshots[i].time, &Run::screenshot, i, evidence.screenshots[i].entryName});
     for (std::size_t i = 0; i < evidence.clips.size(); ++i)
@@ -278,7 +289,8 @@ void sortIntoRuns(MatchEvidence& evidence) {
     }
     evidence.runs.clear();
     for (long long start : starts)
-        evidence.runs.push_back(Run{fromLog ? std::optional<long long>(start) : std::nullopt, start, {}, {}, {}, {}});
+        evidence.runs.push_back(
+            Run{fromLog ? std::optional<long long>(start) : std::nullopt, start, {}, {}, {}, {}, {}});
 
     for (const Placed& file : files) {
         // The last run that began no later than the file, and not long before it; runs out of order (a clock set

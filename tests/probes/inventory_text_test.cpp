@@ -192,6 +192,7 @@ TEST(EvidenceNames, AreRecognisedAsTheyAreMade) {
     };
     for (const Case& made : {Case{nameOf(probes::windowListPath("S", "QwErTyUiOp")), Kind::WindowList},
                              Case{nameOf(probes::processListPath("S", "QwErTyUiOp")), Kind::ProcessList},
+                             Case{nameOf(probes::extendedEvidencePath("S", "QwErTyUiOp")), Kind::ExtendedEvidence},
                              Case{nameOf(probes::screenshotPath("S", time)), Kind::Screenshot},
                              Case{nameOf(probes::clipPath("S", time, "xYz")), Kind::Clip}}) {
         const auto read = probes::readEvidenceName(made.name);
@@ -201,9 +202,10 @@ TEST(EvidenceNames, AreRecognisedAsTheyAreMade) {
             EXPECT_EQ(read->time, time);
         }
     }
-    for (const char* other : {"jl_QwErTyUiO.log", "jl_QwErTyUi0p.log", "pr_QwErTyUiOp.txt", "x/jl_QwErTyUiOp.log",
-                              "scr_20250822_121720.png", "scr_20251322_121720.jpg", "vd_20250822_121720xY.mp4",
-                              "vd_20250822_121720xY1.mp4", "Log.log", "scr_.jpg", "vd_.mp4"}) {
+    for (const char* other :
+         {"jl_QwErTyUiO.log", "jl_QwErTyUi0p.log", "pr_QwErTyUiOp.txt", "ev_QwErTyUiO.json", "ev_QwErTyUiOp.log",
+          "x/jl_QwErTyUiOp.log", "scr_20250822_121720.png", "scr_20251322_121720.jpg", "vd_20250822_121720xY.mp4",
+          "vd_20250822_121720xY1.mp4", "Log.log", "scr_.jpg", "vd_.mp4"}) {
         EXPECT_FALSE(probes::readEvidenceName(other).has_value()) << other;
     }
 }

@@ -74,6 +74,11 @@ void writeRun(const SessionSpec& spec, const SessionRun& run, std::size_t number
         platform::saveAnsiTextFile(platform::pathToUtf8(processList), probes::textFileContents(run.processes));
         setModified(processList, at(spec, run.tick + 1));
     }
+    if (run.writeExtendedEvidence) {
+        const auto file = folder / strip(probes::extendedEvidencePath(".", letters));
+        writeBytes(file, "{}");
+        setModified(file, at(spec, run.tick + 1));
+    }
     if (run.writeScreenshot) {
         const platform::LocalTime shot = at(spec, run.tick + run.screenshotDelay);
         const auto file = folder / strip(probes::screenshotPath(".", shot));

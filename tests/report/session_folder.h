@@ -21,6 +21,7 @@ struct SessionRun {
     bool writeLists = true;
     bool writeScreenshot = true;
     long long screenshotDelay = 1; // seconds after the tick
+    bool writeExtendedEvidence = true;
 };
 
 SessionRun runAt(long long tick, bool inLog = true);

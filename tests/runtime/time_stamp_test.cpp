@@ -61,8 +61,11 @@ TEST(TimeStampReaders, SecondsCountEveryCalendarDay) {
     EXPECT_EQ(secondsSince2000({2000, 3, 1, 0, 0, 0}), (31 + 29) * 86400LL);
     EXPECT_EQ(secondsSince2000({2001, 1, 1, 0, 0, 1}), 366 * 86400LL + 1);
     EXPECT_EQ(secondsSince2000({1999, 12, 31, 23, 59, 59}), -1);
-    for (const platform::LocalTime time : {platform::LocalTime{2000, 1, 1, 0, 0, 0}, {2024, 2, 29, 23, 59, 59},
-                                           {2026, 12, 31, 12, 0, 1}, {1999, 12, 31, 23, 59, 59}, {1970, 3, 1, 0, 0, 0}}) {
+    for (const platform::LocalTime time : {platform::LocalTime{2000, 1, 1, 0, 0, 0},
+                                           {2024, 2, 29, 23, 59, 59},
+                                           {2026, 12, 31, 12, 0, 1},
+                                           {1999, 12, 31, 23, 59, 59},
+                                           {1970, 3, 1, 0, 0, 0}}) {
         EXPECT_EQ(fromSecondsSince2000(secondsSince2000(time)), time);
     }
 }

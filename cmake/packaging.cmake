@@ -120,6 +120,8 @@ else()
   endforeach()
   # Debian keeps a package's documents under its own name, not the project's.
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vorn-anticheat")
+  # The report tool's example watch list, empty but for its comments.
+  install(FILES "${VORN_PACKAGING_DIR}/lista-de-vigilancia.txt" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vorn-anticheat")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_NAME "vorn-anticheat")

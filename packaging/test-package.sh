@@ -147,7 +147,8 @@ for needed in ffmpeg libqt6widgets6 libqt6network6 libzip4; do
   grep -Eq "(^|, )$needed( |,|\$)" <<<"$depends" || fail "Depends lacks $needed"
 done
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/$package ./usr/share/applications/$package.desktop \
+for file in ./usr/bin/$package ./usr/bin/vorn-relatorio ./usr/share/doc/$package/lista-de-vigilancia.txt \
+  ./usr/share/applications/$package.desktop \
   ./usr/share/icons/hicolor/64x64/apps/$package.png ./usr/share/icons/hicolor/256x256/apps/$package.png; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
@@ -160,6 +161,12 @@ client=$(command -v "$package") || fail "$package is not on PATH after the insta
 if ldd "$client" | grep -q 'not found'; then
   ldd "$client" >&2
   fail "the installed client misses libraries"
+fi
+
+say "the organisers' report tool"
+vorn-relatorio --help | head -1 | grep -q '^Uso: vorn-relatorio ' || fail "vorn-relatorio --help does not show its usage"
+if ldd /usr/bin/vorn-relatorio | grep -q 'not found'; then
+  fail "the installed vorn-relatorio misses libraries"
 fi
 
 say "starting the installed client under Xvfb"

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip curl jq
   # benchmarks: the archive's deflate weighed against libdeflate's
   libdeflate-dev
+  # the organisers' report opened in a real browser
+  chromium
   # Windows layer; fonts-wine gives Wine the Tahoma its dialogs ask for
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
   # the Windows installer (makensis)

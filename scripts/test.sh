@@ -71,6 +71,10 @@ source scripts/wine-prefix.sh
 trap wine_prefix_cleanup EXIT
 ctest --preset mingw
 
+section "vorn-relatorio.exe under Wine: the same report as on Linux"
+bash tests/report/compare_with_windows.sh build/dev/src/report/vorn-relatorio build/mingw/src/report/vorn-relatorio.exe \
+  build/dev/tests/report/make_sample_archives
+
 section "Windows: real screenshots and clips through ffmpeg.exe, Wine on Xvfb"
 in_display bash -c 'VORN_WINE_GRAPHICS=x11 source scripts/wine-prefix.sh && trap wine_prefix_cleanup EXIT && ctest --preset mingw-display'
 

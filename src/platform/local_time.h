@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,8 @@ struct RegionalSeparators {
 };
 
 LocalTime localTimeNow();
+// The local calendar time of a moment, as this machine's time zone gives it.
+LocalTime localTimeOf(std::time_t moment);
 RegionalSeparators userRegionalSeparators();
 
 } // namespace platform

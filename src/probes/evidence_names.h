@@ -2,6 +2,7 @@
 
 #include "platform/local_time.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,17 @@ std::string clipPath(const std::string& sessionFolder, const platform::LocalTime
 // of that name already be there, so that no earlier list is overwritten.
 std::string freshListPath(std::string (*pathFor)(const std::string&, std::string_view),
                           const std::string& sessionFolder);
+
+// The recogniser of the same names, as entries of the session's archive (no
+// folder): "jl_" or "pr_" and 10 ASCII letters and ".log", "ev_" and 10 ASCII
+// letters and ".json", "scr_" and a stamp
+// and ".jpg", "vd_" and a stamp and 3 ASCII letters and ".mp4". Empty for any
+// other name, one with an impossible stamp included.
+struct EvidenceName {
+    enum class Kind { WindowList, ProcessList, ExtendedEvidence, Screenshot, Clip };
+    Kind kind;
+    std::optional<platform::LocalTime> time; // screenshots and clips
+};
+std::optional<EvidenceName> readEvidenceName(std::string_view name);
 
 } // namespace probes

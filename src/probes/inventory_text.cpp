@@ -9,17 +9,54 @@
 namespace probes {
 
 std::string formatWindowLine(std::string_view exeName, std::string_view title) {
-    std::string line = "Processo: ";
-    line.append(exeName).append(" | Título: ").append(title);
+    std::string line(kWindowLinePrefix);
+    line.append(exeName).append(kWindowLineTitle).append(title);
     return line;
 }
 
 std::string unknownProcessLine(std::uint32_t processId) {
-    return "Processo desconhecido (PID: " + std::to_string(processId) + ")";
+    return std::string(kUnknownProcessPrefix) + std::to_string(processId) + ")";
 }
 
 std::string enumerationErrorLine(std::string_view systemMessage) {
-    return "Erro ao enumerar processos: " + std::string(systemMessage);
+    return std::string(kEnumerationErrorPrefix) + std::string(systemMessage);
+}
+
+std::optional<WindowLine> readWindowLine(std::string_view line) {
+    if (!line.starts_with(kWindowLinePrefix))
+        return std::nullopt;
+    line.remove_prefix(kWindowLinePrefix.size());
+    // An executable name holds no "|"; a title may hold anything.
+    const std::size_t at = line.find(kWindowLineTitle);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return WindowLine{std::string(line.substr(0, at)), std::string(line.substr(at + kWindowLineTitle.size()))};
+}
+
+ProcessLine readProcessLine(std::string_view line) {
+    if (line.starts_with(kEnumerationErrorPrefix))
+        return {ProcessLine::Kind::EnumerationError, std::string(line.substr(kEnumerationErrorPrefix.size()))};
+    if (line.starts_with(kUnknownProcessPrefix) && line.ends_with(")")) {
+        const std::string_view id =
+            line.substr(kUnknownProcessPrefix.size(), line.size() - kUnknownProcessPrefix.size() - 1);
+        if (!id.empty() && id.size() <= 10 && id.find_first_not_of("0123456789") == std::string_view::npos)
+            return {ProcessLine::Kind::Unknown, std::string(id)};
+    }
+    return {ProcessLine::Kind::Name, std::string(line)};
+}
+
+std::vector<std::string_view> textFileLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        if (end == std::string_view::npos) {
+            lines.push_back(text); // a last line without its line end: kept, the file was cut short
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 2);
+    }
+    return lines;
 }
 
 std::string textFileContents(const std::vector<std::string>& lines) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,11 @@ inline constexpr std::size_t kMaxProcessIds = 1024; // a 4096-byte buffer of 32-
 inline constexpr std::size_t kMaxPathUnits = 260;   // MAX_PATH, in UTF-16 units
 inline constexpr int kTitleBufferUnits = 1024;      // terminator included: titles keep 1023 units
 
+inline constexpr std::string_view kWindowLinePrefix = "Processo: ";
+inline constexpr std::string_view kWindowLineTitle = " | Título: ";
+inline constexpr std::string_view kUnknownProcessPrefix = "Processo desconhecido (PID: ";
+inline constexpr std::string_view kEnumerationErrorPrefix = "Erro ao enumerar processos: ";
+
 // "Processo: <exe> | Título: <title>"
 std::string formatWindowLine(std::string_view exeName, std::string_view title);
 
@@ -23,6 +29,24 @@ std::string unknownProcessLine(std::uint32_t processId);
 
 // "Erro ao enumerar processos: <message>"
 std::string enumerationErrorLine(std::string_view systemMessage);
+
+// The readers of the lines above, for lists read back (in UTF-8). A window line
+// splits at the first " | Título: ", since an executable name holds no "|".
+struct WindowLine {
+    std::string exeName;
+    std::string title;
+};
+std::optional<WindowLine> readWindowLine(std::string_view line);
+
+struct ProcessLine {
+    enum class Kind { Name, Unknown, EnumerationError };
+    Kind kind;
+    std::string text; // the name, the identifier's digits, or the system's message
+};
+ProcessLine readProcessLine(std::string_view line);
+
+// The lines of a saved list: split at every CR LF; a last line without one is kept too.
+std::vector<std::string_view> textFileLines(std::string_view text);
 
 // The saved form of a list: every line, the last included, followed by CR LF.
 std::string textFileContents(const std::vector<std::string>& lines);

@@ -91,3 +91,67 @@ TEST(SessionLog, SavingTwiceLeavesTheEntriesAndReplacesTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+using log_entries::EntryKind;
+
+struct ReadCase {
+    const char* name;
+    std::string entry; // as written
+    EntryKind kind;
+    std::vector<std::string> values;
+};
+
+// The entry's first line as the saved text has it: up to its first CR or LF.
+std::string firstLine(const std::string& entry) {
+    std::string text = entry;
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
+        text.erase(0, 1);
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+class LogEntryReader : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(LogEntryReader, GivesBackWhatTheWriterWasGiven) {
+    const auto read = log_entries::readLine(firstLine(GetParam().entry));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->kind, GetParam().kind);
+    EXPECT_EQ(read->values, GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LogEntryReader,
+    testing::Values(
+        ReadCase{"programStart", log_entries::programStart(kTs, "1 / 1", "W"), EntryKind::ProgramStart, {kTs}},
+        ReadCase{"signIn",
+                 log_entries::signIn("ana@x.com", "Ana", "7656", kTs),
+                 EntryKind::SignIn,
+                 {"ana@x.com", "Ana", "7656", kTs}},
+        ReadCase{"signInEmpty", log_entries::signIn("", "", "", kTs), EntryKind::SignIn, {"", "", "", kTs}},
+        ReadCase{"nickWithTheSeparator",
+                 log_entries::signIn("a", "x | y", "s", kTs),
+                 EntryKind::SignIn,
+                 {"a", "x | y", "s", kTs}},
+        ReadCase{"matchLoaded", log_entries::matchLoaded("Final ] A", kTs), EntryKind::MatchLoaded, {"Final ] A", kTs}},
+        ReadCase{"gameSelected", log_entries::gameSelected(" CS 2 "), EntryKind::GameSelected, {" CS 2 "}},
+        ReadCase{"matchStart", log_entries::matchStart(kTs), EntryKind::MatchStart, {kTs}},
+        ReadCase{"tick", log_entries::monitoringTick(kTs), EntryKind::MonitoringTick, {kTs}},
+        ReadCase{"finish", log_entries::matchFinish(kTs), EntryKind::MatchFinish, {kTs}},
+        ReadCase{"resumed",
+                 log_entries::sessionResumed(kTs, "[22/08/25 13:00:00]"),
+                 EntryKind::SessionResumed,
+                 {kTs, "[22/08/25 13:00:00]"}}),
+    [](const testing::TestParamInfo<ReadCase>& entry) { return std::string(entry.param.name); });
+
+TEST(LogEntryReader, RefusesLinesThatAreNoEntry) {
+    for (const char* line :
+         {"", "[IP: 1 / 1] [SO: W ]", "[Login de usuário:] [a | b ] [22/08/25 12:17:20]",
+          "[Login de usuário:] [a | b | c ]", "[Partida carregada:] [x]",
+          "[22/08/25 12:17:20] Adicionando informações de partida",
+          "x[22/08/25 12:17:20] Adicionando informações de partida ", "[Programa iniciado:] [22/08/25 12:17:20]"}) {
+        EXPECT_FALSE(log_entries::readLine(line).has_value()) << line;
+    }
+}
+
+} // namespace

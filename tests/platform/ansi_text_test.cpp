@@ -60,4 +60,18 @@ TEST(AnsiTextFile, MissingFolderThrowsAPortugueseMessageNamingTheFile) {
     }
 }
 
+// The tools read files from a Brazilian Windows as Windows-1252 on every machine.
+TEST(Windows1252, ReadsEveryByteAsWindowsDoesAndMarksTheUnassignedOnes) {
+    EXPECT_EQ(platform::fromWindows1252("\x80\x9F\xE1\xE7"), "\xE2\x82\xAC\xC5\xB8\xC3\xA1\xC3\xA7");
+    EXPECT_EQ(platform::fromWindows1252("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    EXPECT_EQ(platform::toWindows1252(platform::fromWindows1252(every)), every);
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        EXPECT_EQ(platform::isUnassignedInWindows1252(static_cast<unsigned char>(byte)), unassigned) << byte;
+    }
+}
+
 } // namespace

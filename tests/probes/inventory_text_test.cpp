@@ -148,4 +148,66 @@ TEST(EvidenceNames, JoinTheSessionFolderAndTheFixedPrefixes) {
     EXPECT_EQ(probes::screenshotPath("S", earlyMorning), "S" + kSep + "scr_20260102_030405.jpg");
 }
 
+TEST(InventoryReaders, GiveBackWhatTheWritersWereGiven) {
+    for (const auto& [exe, title] : std::vector<std::pair<std::string, std::string>>{
+             {"jogo.exe", "Partida 1"}, {"", "Sem dono"}, {"", ""}, {"a.exe", "x | Título: y"}}) {
+        const auto read = probes::readWindowLine(formatWindowLine(exe, title));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->exeName, exe);
+        EXPECT_EQ(read->title, title);
+    }
+    EXPECT_FALSE(probes::readWindowLine("Lista de janelas abertas").has_value());
+    EXPECT_FALSE(probes::readWindowLine("Processo: a.exe Título: b").has_value());
+
+    using Kind = probes::ProcessLine::Kind;
+    const auto unknown = probes::readProcessLine(probes::unknownProcessLine(4294967292u));
+    EXPECT_EQ(unknown.kind, Kind::Unknown);
+    EXPECT_EQ(unknown.text, "4294967292");
+    const auto error = probes::readProcessLine(probes::enumerationErrorLine("Acesso negado"));
+    EXPECT_EQ(error.kind, Kind::EnumerationError);
+    EXPECT_EQ(error.text, "Acesso negado");
+    for (const char* name : {"jogo.exe", "Processo desconhecido (PID: x)", "Processo desconhecido (PID: )"}) {
+        const auto line = probes::readProcessLine(name);
+        EXPECT_EQ(line.kind, Kind::Name) << name;
+        EXPECT_EQ(line.text, name);
+    }
+}
+
+TEST(InventoryReaders, SplitASavedListAtEveryCrLf) {
+    const std::vector<std::string> lines{"a", "", "b\rc", "d\ne"};
+    const std::string text = probes::textFileContents(lines);
+    const auto read = probes::textFileLines(text);
+    EXPECT_EQ(std::vector<std::string>(read.begin(), read.end()), lines);
+    const auto cut = probes::textFileLines("a\r\nb");
+    EXPECT_EQ(std::vector<std::string>(cut.begin(), cut.end()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(EvidenceNames, AreRecognisedAsTheyAreMade) {
+    using Kind = probes::EvidenceName::Kind;
+    const platform::LocalTime time{2025, 8, 22, 12, 17, 20};
+    const auto nameOf = [](const std::string& path) { return path.substr(path.rfind(kSep) + 1); };
+    struct Case {
+        std::string name;
+        Kind kind;
+    };
+    for (const Case& made : {Case{nameOf(probes::windowListPath("S", "QwErTyUiOp")), Kind::WindowList},
+                             Case{nameOf(probes::processListPath("S", "QwErTyUiOp")), Kind::ProcessList},
+                             Case{nameOf(probes::extendedEvidencePath("S", "QwErTyUiOp")), Kind::ExtendedEvidence},
+                             Case{nameOf(probes::screenshotPath("S", time)), Kind::Screenshot},
+                             Case{nameOf(probes::clipPath("S", time, "xYz")), Kind::Clip}}) {
+        const auto read = probes::readEvidenceName(made.name);
+        ASSERT_TRUE(read.has_value()) << made.name;
+        EXPECT_EQ(read->kind, made.kind);
+        if (made.kind == Kind::Screenshot || made.kind == Kind::Clip) {
+            EXPECT_EQ(read->time, time);
+        }
+    }
+    for (const char* other :
+         {"jl_QwErTyUiO.log", "jl_QwErTyUi0p.log", "pr_QwErTyUiOp.txt", "ev_QwErTyUiO.json", "ev_QwErTyUiOp.log",
+          "x/jl_QwErTyUiOp.log", "scr_20250822_121720.png", "scr_20251322_121720.jpg", "vd_20250822_121720xY.mp4",
+          "vd_20250822_121720xY1.mp4", "Log.log", "scr_.jpg", "vd_.mp4"}) {
+        EXPECT_FALSE(probes::readEvidenceName(other).has_value()) << other;
+    }
+}
+
 } // namespace

@@ -27,9 +27,12 @@ std::string separatorOf(const char* pattern, const char* fallback) {
 } // namespace
 
 LocalTime localTimeNow() {
-    const std::time_t now = std::time(nullptr);
+    return localTimeOf(std::time(nullptr));
+}
+
+LocalTime localTimeOf(std::time_t moment) {
     std::tm parts{};
-    localtime_r(&now, &parts);
+    localtime_r(&moment, &parts);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/local_time.h"
 
+#include <ctime>
+
 #include "platform/unicode.h"
 
 #include <windows.h>
@@ -22,6 +24,12 @@ LocalTime localTimeNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+LocalTime localTimeOf(std::time_t moment) {
+    std::tm parts{};
+    localtime_s(&parts, &moment);
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 RegionalSeparators userRegionalSeparators() {

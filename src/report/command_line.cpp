@@ -1,0 +1,93 @@
+#include "report/command_line.h"
+
+#include "platform/unicode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace report {
+
+std::string helpText() {
+    return std::string(kUsage) +
+           "\n"
+           "Lê os arquivos de evidências (.zip) que o VORN Anti-Cheat envia ao fim de cada partida e\n"
+           "escreve um relatório em HTML para os organizadores:\n"
+           "  SAÍDA/index.html            todas as partidas lidas, as de constatações mais graves primeiro;\n"
+           "  SAÍDA/<arquivo>/index.html  uma página por partida: quem e o quê, as constatações e a linha\n"
+           "                              do tempo das execuções, com capturas de tela, vídeos e listas.\n"
+           "\n"
+           "Uma PASTA é lida por inteiro: todo arquivo .zip dentro dela (sem subpastas).\n"
+           "\n"
+           "Opções:\n"
+           "  -o SAÍDA                      pasta onde o relatório é escrito (criada se não existir)\n"
+           "  --lista-de-vigilancia ARQUIVO nomes de processos ou títulos de janelas a destacar: um nome\n"
+           "                                ou padrão por linha (* e ?), # inicia um comentário, sem\n"
+           "                                diferença entre maiúsculas e minúsculas\n"
+           "  -h, --help                    mostra esta ajuda\n"
+           "\n"
+           "Saída: 0 quando todos os arquivos foram lidos, 1 quando algum não pôde ser lido,\n"
+           "2 para um erro de uso.\n";
+}
+
+Arguments parseArguments(const std::vector<std::string>& args) {
+    Arguments arguments;
+    bool outputGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&](const char* option) {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(std::string("A opção ") + option + " precisa de um valor.");
+            return platform::pathFromUtf8(args[++i]);
+        };
+        if (arg == "-h" || arg == "--help") {
+            arguments.help = true;
+        } else if (arg == "-o") {
+            if (outputGiven)
+                throw std::invalid_argument("A opção -o foi dada mais de uma vez.");
+            arguments.output = value("-o");
+            outputGiven = true;
+        } else if (arg == "--lista-de-vigilancia") {
+            if (arguments.watchList)
+                throw std::invalid_argument("A opção --lista-de-vigilancia foi dada mais de uma vez.");
+            arguments.watchList = value("--lista-de-vigilancia");
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            throw std::invalid_argument("Opção desconhecida: " + arg);
+        } else {
+            arguments.inputs.push_back(platform::pathFromUtf8(arg));
+        }
+    }
+    if (arguments.help)
+        return arguments;
+    if (arguments.inputs.empty())
+        throw std::invalid_argument("Nenhum arquivo ou pasta para ler.");
+    if (!outputGiven || arguments.output.empty())
+        throw std::invalid_argument("Falta a pasta de saída (-o SAÍDA).");
+    return arguments;
+}
+
+std::vector<std::filesystem::path> archivesToRead(const std::vector<std::filesystem::path>& inputs) {
+    std::vector<std::filesystem::path> archives;
+    for (const auto& input : inputs) {
+        std::error_code error;
+        if (std::filesystem::is_directory(input, error)) {
+            std::vector<std::filesystem::path> found;
+            for (const auto& item : std::filesystem::directory_iterator(input)) {
+                std::string extension = platform::pathToUtf8(item.path().extension());
+                std::transform(extension.begin(), extension.end(), extension.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (extension == ".zip" && item.is_regular_file(error))
+                    found.push_back(item.path());
+            }
+            std::sort(found.begin(), found.end());
+            archives.insert(archives.end(), found.begin(), found.end());
+        } else if (std::filesystem::exists(input, error)) {
+            archives.push_back(input);
+        } else {
+            throw std::invalid_argument("Não encontrado: " + platform::pathToUtf8(input));
+        }
+    }
+    return archives;
+}
+
+} // namespace report

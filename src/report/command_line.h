@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report {
+
+inline constexpr const char* kUsage =
+    "Uso: vorn-relatorio ARQUIVO.zip... | PASTA -o SAÍDA [--lista-de-vigilancia ARQUIVO]\n";
+
+// "vorn-relatorio --help": what the tool does, in Portuguese.
+std::string helpText();
+
+struct Arguments {
+    bool help = false;
+    std::vector<std::filesystem::path> inputs; // archives and folders, as given
+    std::filesystem::path output;
+    std::optional<std::filesystem::path> watchList;
+};
+
+// The arguments after the program's name, in UTF-8. Throws std::invalid_argument
+// with a Portuguese message for a usage error.
+Arguments parseArguments(const std::vector<std::string>& args);
+
+// The archives to read: each file given, and every ".zip" of each folder given
+// (not its subfolders), in name order. Throws std::invalid_argument for an
+// input that does not exist.
+std::vector<std::filesystem::path> archivesToRead(const std::vector<std::filesystem::path>& inputs);
+
+} // namespace report

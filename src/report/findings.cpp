@@ -1,0 +1,36 @@
+#include "report/findings.h"
+
+#include "runtime/time_stamp.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace report {
+
+std::vector<Finding> findAll(const CheckInput& input) {
+    static constexpr std::array<Check, 5> kChecks{checkWatchList, checkTimeline, checkFiles, checkMedia,
+                                                  checkProcessChanges};
+    std::vector<Finding> findings;
+    for (Check check : kChecks)
+        check(input, findings);
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        if (a.severity != b.severity)
+            return a.severity > b.severity;
+        return a.run.value_or(0) < b.run.value_or(0);
+    });
+    return findings;
+}
+
+std::string formatDuration(double seconds) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 1);
+    return error == std::errc() ? std::string(text, end) + " s" : std::string("? s");
+}
+
+std::string formatSeconds(long long seconds) {
+    const platform::LocalTime time = fromSecondsSince2000(seconds);
+    return formatDate(time) + " " + formatTime(time);
+}
+
+} // namespace report

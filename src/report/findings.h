@@ -1,0 +1,53 @@
+#pragma once
+
+#include "report/match_evidence.h"
+#include "report/watch_list.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report {
+
+enum class Severity { Note = 1, Warning = 2, Serious = 3 };
+
+struct Finding {
+    Severity severity;
+    std::string title;                // what was found, one line
+    std::vector<std::string> details; // the evidence: names, times, files (plain text)
+    std::optional<std::size_t> run;   // the run (index into runs) that shows it
+};
+
+struct CheckInput {
+    const MatchEvidence& evidence;
+    const WatchList& watchList;
+};
+
+// One kind of finding. A new source of evidence is one more check in the list.
+using Check = void (*)(const CheckInput&, std::vector<Finding>&);
+
+// Every check in order, the most serious findings first, then by run.
+std::vector<Finding> findAll(const CheckInput& input);
+
+// The checks, one file each.
+void checkWatchList(const CheckInput& input, std::vector<Finding>& findings);
+void checkProcessChanges(const CheckInput& input, std::vector<Finding>& findings);
+void checkTimeline(const CheckInput& input, std::vector<Finding>& findings);
+void checkFiles(const CheckInput& input, std::vector<Finding>& findings);
+void checkMedia(const CheckInput& input, std::vector<Finding>& findings);
+
+// Limits the checks hold to (the client's own schedule and capture).
+inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this
+inline constexpr long long kLongestIntervalSeconds = 660;
+inline constexpr long long kScheduleLeewaySeconds = 5;
+inline constexpr std::size_t kRunLimit = 30;
+inline constexpr double kShortestClipSeconds = 6.0; // clips are 8 seconds long
+inline constexpr std::size_t kNamesShown = 50;      // in one finding
+
+// "dd/mm/aaaa hh:mm:ss" of a time in seconds since 2000.
+std::string formatSeconds(long long seconds);
+
+// "7.5 s": a duration with one decimal, the same on every platform.
+std::string formatDuration(double seconds);
+
+} // namespace report

@@ -1,0 +1,85 @@
+// vorn-relatorio: the organisers' report of the evidence archives.
+#include "platform/terminal.h"
+#include "platform/unicode.h"
+#include "report/command_line.h"
+#include "report/report_run.h"
+#include "report/zip_evidence_archive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr int kAllRead = 0;
+constexpr int kSomeUnread = 1;
+constexpr int kUsageError = 2;
+
+report::WatchList loadWatchList(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::invalid_argument("Não foi possível ler a lista de vigilância \"" + platform::pathToUtf8(path) +
+                                    "\".");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return report::WatchList::parse(text.str());
+}
+
+int run(const std::vector<std::string>& args) {
+    report::ReportJob job;
+    try {
+        const report::Arguments arguments = report::parseArguments(args);
+        if (arguments.help) {
+            std::cout << report::helpText();
+            return kAllRead;
+        }
+        job.archives = report::archivesToRead(arguments.inputs);
+        job.output = arguments.output;
+        if (arguments.watchList)
+            job.watchList = loadWatchList(*arguments.watchList);
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "vorn-relatorio: " << error.what() << "\n" << report::kUsage << "Veja: vorn-relatorio --help\n";
+        return kUsageError;
+    }
+    job.threads = std::max(2U, std::thread::hardware_concurrency());
+    if (platform::standardErrorIsTerminal()) {
+        job.progress = [](std::size_t done, std::size_t total) {
+            std::cerr << "\r" << done << "/" << total << " arquivos lidos" << std::flush;
+        };
+    }
+    try {
+        const report::ReportOutcome outcome = report::writeReport(job, report::openZipArchive);
+        if (job.progress)
+            std::cerr << "\n";
+        if (outcome.failed > 0) {
+            std::cerr << "vorn-relatorio: " << outcome.failed << " de " << job.archives.size()
+                      << " arquivos não puderam ser lidos; veja " << platform::pathToUtf8(job.output / "index.html")
+                      << "\n";
+            return kSomeUnread;
+        }
+        return kAllRead;
+    } catch (const std::exception& error) {
+        std::cerr << "\nvorn-relatorio: " << error.what() << "\n";
+        return kSomeUnread;
+    }
+}
+
+} // namespace
+
+#ifdef _WIN32
+// The arguments as Windows gives them, in UTF-16, so that no file name is lost to the code page.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(platform::utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    return run(args);
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

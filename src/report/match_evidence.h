@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/local_time.h"
+#include "report/jpeg_size.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report {
+
+// What a session's log says.
+struct LogFacts {
+    bool present = false;
+    bool unassignedBytes = false; // bytes Windows-1252 does not define: not the client's text
+    std::string userLogin, userNick, userSteam, matchName, game;
+    std::optional<platform::LocalTime> programStart, matchStart, matchFinish;
+    std::vector<platform::LocalTime> ticks;
+    std::vector<std::pair<std::string, std::string>> resumptions; // interrupted, resumed
+};
+
+struct ListFile {
+    std::string entryName;
+    std::optional<long long> modified;
+    std::vector<std::string> lines; // at most kMaxListLines, each cut to kMaxLineBytes
+    std::size_t lineCount = 0;      // as the file has them
+};
+
+struct MediaFile {
+    std::string entryName;
+    long long time = 0;   // from its name
+    std::string copyName; // beside the page; empty when it could not be copied
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;             // of its bytes, to find copies of one another
+    std::optional<ImageSize> imageSize; // screenshots
+    std::optional<double> seconds;      // clips
+    std::string error;                  // why it could not be read whole
+};
+
+// A run's file the report places in its run but does not read yet.
+struct DatedFile {
+    std::string entryName;
+    std::optional<long long> modified;
+};
+
+// One evidence run: its tick in the log (when the log has it) and the files it wrote.
+struct Run {
+    std::optional<long long> tick;
+    long long time = 0; // the tick, or its earliest file
+    std::optional<std::size_t> windowList, processList, screenshot, clip, extendedEvidence;
+};
+
+struct MatchEvidence {
+    std::string archiveName;
+    LogFacts log;
+    std::vector<ListFile> windowLists, processLists;
+    std::vector<MediaFile> screenshots, clips;
+    std::vector<DatedFile> extendedEvidence; // "ev_" files: placed in their runs; their checks come with their reader
+    std::vector<Run> runs;
+    std::vector<std::string> unaccounted; // entries no run and no start of match accounts for
+    std::vector<std::string> corrupt;     // entries whose data failed their checks, with the reason
+    std::vector<std::string> configFiles; // the game's configuration copied at the start
+};
+
+inline constexpr std::size_t kMaxListLines = 5000;
+inline constexpr std::size_t kMaxLineBytes = 2048;
+inline constexpr std::uint64_t kMaxLogBytes = 4 * 1024 * 1024;
+
+} // namespace report

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "report/findings.h"
+#include "report/match_evidence.h"
+
+#include <string>
+#include <vector>
+
+namespace report {
+
+// The policy of every page: nothing but its own inline style, and on a match
+// page the images and clips beside it. No script, no request elsewhere.
+inline constexpr std::string_view kIndexPolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
+inline constexpr std::string_view kMatchPolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; media-src 'self'; base-uri 'none'; "
+    "form-action 'none'";
+
+std::string matchPage(const MatchEvidence& evidence, const std::vector<Finding>& findings);
+
+// One line of the index: a match read, or an archive that could not be.
+struct MatchSummary {
+    std::string archiveName; // as given on the command line, without its folder
+    std::string folder;      // the page's folder, made by the tool
+    std::string error;       // why the archive could not be read; empty when it was
+    std::string matchName, game, player;
+    std::size_t serious = 0, warnings = 0, notes = 0;
+};
+
+// The most serious first: unreadable archives, then by serious findings,
+// warnings and notes, then by archive name.
+void sortForIndex(std::vector<MatchSummary>& matches);
+std::string indexPage(const std::vector<MatchSummary>& matches);
+
+} // namespace report

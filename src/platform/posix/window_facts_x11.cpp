@@ -31,7 +31,8 @@ struct DisplayCloser {
 };
 
 struct FreeDeleter {
-    void operator()(void* data) const noexcept { std::free(data); }
+    // XCB hands its replies and errors over from malloc.
+    void operator()(void* data) const noexcept { std::free(data); } // NOLINT(cppcoreguidelines-no-malloc)
 };
 
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
@@ -41,7 +42,7 @@ using PropertyReply = Reply<xcb_get_property_reply_t>;
 template <auto replyFunction, typename Cookie> auto await(xcb_connection_t* connection, Cookie cookie) {
     xcb_generic_error_t* error = nullptr;
     auto* reply = replyFunction(connection, cookie, &error);
-    std::free(error);
+    const Reply<xcb_generic_error_t> dropped(error);
     return Reply<std::remove_pointer_t<decltype(reply)>>(reply);
 }
 
@@ -269,10 +270,12 @@ bool visible(const Placement& placement, const PropertyReply& wmState) {
 
 std::vector<Placement> placementsOf(xcb_connection_t* connection, const std::vector<TopLevel>& topLevels) {
     std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
+    cookies.reserve(topLevels.size());
     for (const TopLevel& topLevel : topLevels)
         cookies.emplace_back(xcb_get_window_attributes(connection, *topLevel.client),
                              xcb_get_geometry(connection, *topLevel.client));
     std::vector<Placement> placements;
+    placements.reserve(cookies.size());
     for (const auto& [attributes, geometry] : cookies)
         placements.push_back({await<xcb_get_window_attributes_reply>(connection, attributes),
                               await<xcb_get_geometry_reply>(connection, geometry)});
@@ -316,8 +319,8 @@ std::string titleOf(Display* display, const Atoms& atoms, const PropertyReply& n
 }
 
 // An input shape without rectangles lets every click through to what lies
-// below. A shape the server would not give (the window has gone) counts none,
-// as Xlib's XShapeGetRectangles reports it.
+// below. A window gone since its placement was read gives no shape: counted
+// as none, as the window facts have always recorded it.
 bool inputShapeEmpty(xcb_connection_t* connection, const std::optional<xcb_shape_get_rectangles_cookie_t>& cookie) {
     if (!cookie)
         return false;

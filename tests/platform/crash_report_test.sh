@@ -73,7 +73,11 @@ while IFS='|' read -r kind posix_fault windows_fault function; do
   [ -z "$runner" ] || shown=$(winepath -w "$report" | tr -d '\r')
   # Before the notice the C++ runtime may have said which exception ended the program.
   notice=$(cat "$work/stderr.txt")
-  [ "$kind" != terminate ] || notice=${notice#*$'\n  what():  nenhum tratador\n'}
+  if [ "$kind" = terminate ]; then
+    notice=${notice#*nenhum tratador}
+    notice=${notice#$'\r'}
+    notice=${notice#$'\n'}
+  fi
   [ "$notice" = "$before$shown$after" ] || fail "notice: $(cat "$work/stderr.txt")"
 
   [ -s "$work/partida-Sessao0001.json" ] && [ "$(cat "$work/Sessao0001/pr_1.log")" = $'processos\r' ] ||

@@ -4,7 +4,9 @@
 // a function of its own. The notice goes to the standard error stream.
 // Never part of the shipped program: scripts/check-windows-exe.sh makes sure.
 //
-//   crash_trigger null-write|divide|abort|terminate|thread|stack-overflow
+//   crash_trigger null-write|divide|abort|terminate|thread|stack-overflow [box]
+//
+// With "box" the notice is the player's own (a message box on Windows).
 #include "app/crash_reporting.h"
 #include "match/session_record_store.h"
 
@@ -77,8 +79,9 @@ void leaveARunningMatch() {
 
 int main(int argc, char** argv) {
     using namespace crash_trigger;
-    const std::string kind = argc == 2 ? argv[1] : "";
-    installCrashReporting(platform::CrashNotice::StandardError);
+    const std::string kind = argc >= 2 ? argv[1] : "";
+    const bool box = argc == 3 && std::string(argv[2]) == "box";
+    installCrashReporting(box ? platform::CrashNotice::Native : platform::CrashNotice::StandardError);
     leaveARunningMatch();
     if (kind == "null-write")
         writeThroughNull();
@@ -92,6 +95,6 @@ int main(int argc, char** argv) {
         writeThroughNullOnAThread();
     else if (kind == "stack-overflow")
         return recurseForever(0);
-    std::fputs("usage: crash_trigger null-write|divide|abort|terminate|thread|stack-overflow\n", stderr);
+    std::fputs("usage: crash_trigger null-write|divide|abort|terminate|thread|stack-overflow [box]\n", stderr);
     return 2;
 }

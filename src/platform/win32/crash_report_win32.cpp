@@ -16,8 +16,6 @@ namespace {
 constexpr int kMaxFrames = 64;
 constexpr int kMaxAttempts = 20;
 constexpr std::size_t kMaxPath = 32768;
-// Stack kept back for the filter on the main thread when the fault is a stack overflow.
-constexpr ULONG kStackGuarantee = 64U * 1024U;
 
 // Everything the filter reads, prepared by installCrashReporter.
 struct Prepared {
@@ -201,22 +199,59 @@ void report(const EXCEPTION_RECORD* record, CONTEXT& context) {
     tellThePlayer();
 }
 
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
-    if (InterlockedExchange(&g_handling, 1) == 0) {
-        g_context = *exception->ContextRecord;
-        report(exception->ExceptionRecord, g_context);
+// The report is written by a thread of its own, made at installation: a faulting thread may have no stack
+// left (a stack overflow), and this one has all of its own. The faulting thread waits for it.
+struct Reporter {
+    HANDLE faulted = nullptr;
+    HANDLE reported = nullptr;
+    const EXCEPTION_RECORD* record = nullptr;
+};
+Reporter g_reporter;
+
+DWORD WINAPI reportWhenFaulted(void*) {
+    WaitForSingleObject(g_reporter.faulted, INFINITE);
+    report(g_reporter.record, g_context);
+    SetEvent(g_reporter.reported);
+    return 0;
+}
+
+void reportOnce(const EXCEPTION_RECORD* record) {
+    if (InterlockedExchange(&g_handling, 1) != 0)
+        return;
+    g_reporter.record = record;
+    if (g_reporter.reported == nullptr) {
+        report(record, g_context);
+        return;
     }
+    SetEvent(g_reporter.faulted);
+    WaitForSingleObject(g_reporter.reported, INFINITE);
+}
+
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
+    g_context = *exception->ContextRecord;
+    reportOnce(exception->ExceptionRecord);
     // The process ends with the exception's code, as it would have without this filter.
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
 // abort(), and std::terminate() through it, end the process without an exception.
 void onAbort(int) {
-    if (InterlockedExchange(&g_handling, 1) == 0) {
-        RtlCaptureContext(&g_context);
-        report(nullptr, g_context);
-    }
+    RtlCaptureContext(&g_context);
+    reportOnce(nullptr);
     TerminateProcess(GetCurrentProcess(), 3);
+}
+
+void startReporter() {
+    g_reporter.faulted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE reported = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (g_reporter.faulted == nullptr || reported == nullptr)
+        return;
+    const HANDLE thread = CreateThread(nullptr, 0, reportWhenFaulted, nullptr, 0, nullptr);
+    if (thread == nullptr)
+        return;
+    CloseHandle(thread);
+    // Only now does a fault wait for the thread; without it the faulting thread reports by itself.
+    g_reporter.reported = reported;
 }
 
 } // namespace
@@ -225,8 +260,7 @@ void installCrashReporter(const CrashReportSettings& settings) {
     g_prepared = new Prepared{wide(settings.folderUtf8),          settings.programVersion,
                               wide(settings.noticeCaptionUtf8),   wide(settings.noticeBeforePathUtf8),
                               wide(settings.noticeAfterPathUtf8), settings.notice};
-    ULONG guarantee = kStackGuarantee;
-    SetThreadStackGuarantee(&guarantee);
+    startReporter();
     SetUnhandledExceptionFilter(onUnhandledException);
     std::signal(SIGABRT, onAbort);
     // No "abnormal program termination" box of the C runtime's own: the report's notice is the one.

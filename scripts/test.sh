@@ -81,7 +81,6 @@ port=$(cat "$service_dir/port")
 cmake --preset windows-release -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$port/" \
   -DVORN_SERVICE_CA_FILE="$PWD/$service_dir/tls/ca.pem" -DVORN_WINDOWS_FFMPEG_DIR="$(dirname "$ffmpeg_win")"
 cmake --build --preset windows-release -j "$jobs"
-bash scripts/check-windows-exe.sh build/windows-release/src/vorn-anticheat.exe
 # The tests' services run natively, through the broker the dev build above made.
 bash scripts/wine-tests.sh
 

@@ -68,8 +68,8 @@ verify_signed() {
   done
 }
 
-# Configures BUILD_DIR (with the extra cache settings given), builds TARGET and makes its installer.
-package() {
+# Configures BUILD_DIR (with the extra cache settings given) and builds TARGET.
+configure_and_build() {
   local dir=$1 target=$2 ffmpeg_dir
   shift 2
   VORN_WIN_DEPS=$(bash "$top/scripts/win-deps.sh")
@@ -78,20 +78,25 @@ package() {
   (cd "$top" && cmake --preset windows-release -B "$dir" -DVORN_WINDOWS_FFMPEG_DIR="$ffmpeg_dir" \
     -DVORN_WINDOWS_SIGN=ON "$@" >/dev/null)
   cmake --build "$dir" -j2 --target "$target" >/dev/null
-  (cd "$dir" && cpack -G NSIS >/dev/null)
 }
 
 make_installer() {
   local start=$SECONDS
   signing_setup
-  package "$build" all -DVORN_VERSION_OVERRIDE=
+  configure_and_build "$build" all -DVORN_VERSION_OVERRIDE=
+  # Made as a league makes its release: signed, with the relink kit, the unstripped client and the sums.
+  VORN_SIGN_CA_FILE=$(ca_file) bash "$here/sign-release.sh" "$build" "$build/versao"
   [ -f "$(setup_exe)" ] || fail "cpack não fez $(setup_exe)"
+  (cd "$build/versao" && sha256sum --quiet -c SHA256SUMS) || fail "as somas SHA-256 não conferem"
+  [ "$(cd "$build/versao" && ls | sort | tr '\n' ' ')" = "SHA256SUMS VornAntiCheat-$(version)-depuracao.zip VornAntiCheat-$(version)-religar.zip VornAntiCheat-$(version)-setup.exe " ] ||
+    fail "a versão não tem o que deve: $(ls "$build/versao" | tr '\n' ' ')"
   bash "$top/scripts/check-windows-exe.sh" "$(staging)/vorn-anticheat.exe" >&2
   verify_signed "$(setup_exe)" "$(staging)"/*.exe
-  check_relink_kit "$(bash "$here/make-relink-kit.sh" "$build")"
+  check_relink_kit "$build/versao/VornAntiCheat-$(version)-religar.zip"
   say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, assinado, $((SECONDS - start)) s"
   local older_start=$SECONDS
-  package "$(older_build)" vorn-anticheat -DVORN_VERSION_OVERRIDE="$(older_version)"
+  configure_and_build "$(older_build)" vorn-anticheat -DVORN_VERSION_OVERRIDE="$(older_version)"
+  (cd "$(older_build)" && cpack -G NSIS >/dev/null)
   [ -f "$(older_setup_exe)" ] || fail "cpack não fez $(older_setup_exe)"
   say "$(older_setup_exe): $((SECONDS - older_start)) s"
   setup_exe
@@ -151,7 +156,7 @@ install_client() {
 
   # Exactly the staged files, byte for byte, the uninstaller, and what the player had there.
   stage=$(staging)
-  manifest=$( (cd "$stage" && find . -type f; echo "./$uninstaller"; sed 's/^[0-9a-f]*  //' <<<"$players" | grep .) | sort)
+  manifest=$( (cd "$stage" && find . -type f; echo "./$uninstaller"; sed 's/^[0-9a-f]*  //' <<<"$players" | grep . || true) | sort)
   [ "$(cd "$dir" && find . -type f | sort)" = "$manifest" ] ||
     fail "os arquivos instalados não são os do instalador: $(diff <(echo "$manifest") <(cd "$dir" && find . -type f | sort) | tr '\n' ' ')"
   [ "$(players_files "$dir")" = "$players" ] || fail "os arquivos do jogador mudaram na instalação"

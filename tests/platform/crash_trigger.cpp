@@ -25,11 +25,14 @@ volatile int g_zero = 0;
 volatile int g_seven = 7;
 volatile int g_depth = 0;
 
-__attribute__((noinline)) void writeThroughNull() {
+// The sanitizer builds would stop these faults with reports of their own before they happen.
+#define VORN_REAL_FAULT __attribute__((noinline, no_sanitize("address", "undefined")))
+
+VORN_REAL_FAULT void writeThroughNull() {
     *reinterpret_cast<volatile int*>(g_nowhere) = 1;
 }
 
-__attribute__((noinline)) int divideByZero() {
+VORN_REAL_FAULT int divideByZero() {
     return g_seven / g_zero;
 }
 
@@ -46,7 +49,7 @@ __attribute__((noinline)) void writeThroughNullOnAThread() {
     worker.join();
 }
 
-__attribute__((noinline)) int recurseForever(int depth) {
+VORN_REAL_FAULT int recurseForever(int depth) {
     if (g_zero != 0)
         return 0;
     volatile char frame[4096];

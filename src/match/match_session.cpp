@@ -77,8 +77,8 @@ void MatchSession::keyChecked(std::string matchType) {
 void MatchSession::matchLoaded(const LoadedMatch& match, const std::string& game, const std::string& timeStamp) {
     m_context.MatchId = match.id;
     m_context.MatchCreator = match.creator;
-    m_matchName = match.name;
-    m_game = game;
+    m_context.matchName = match.name;
+    m_context.game = game;
     m_log.append(log_entries::matchLoaded(match.name, timeStamp));
     m_log.append(log_entries::gameSelected(game));
 }
@@ -90,7 +90,7 @@ void MatchSession::start(const match_rules::GameSettings& settings) {
     m_context.VideoFrameRate = settings.videoFrameRate;
     m_started = true;
     m_recording = true;
-    m_startedAt = platform::localTimeNow();
+    m_context.startedAt = platform::localTimeNow();
 
     m_context.SessionFolder = RandomLetters(10);
     platform::createHiddenFolder(m_context.SessionFolder);
@@ -125,28 +125,28 @@ void MatchSession::runEvidence() {
 }
 
 bool MatchSession::finishUnderWay() const {
-    if (m_stage == SessionStage::ArchiveMade)
-        return QFile::exists(QString::fromStdString(m_archiveName));
-    return m_stage == SessionStage::Uploaded || m_stage == SessionStage::Validated;
+    if (m_context.stage == SessionStage::ArchiveMade)
+        return QFile::exists(QString::fromStdString(m_context.archiveName));
+    return m_context.stage == SessionStage::Uploaded || m_context.stage == SessionStage::Validated;
 }
 
 void MatchSession::prepareFinish() {
     const std::string archiveName = RandomLetters(10) + ".zip";
     // A finish tried again after a failure does not log the finish twice.
-    if (!m_finishLogged) {
+    if (!m_context.finishLogged) {
         m_log.append(log_entries::matchFinish(logTimeStampNow()));
-        m_finishLogged = true;
+        m_context.finishLogged = true;
     }
     m_log.saveToFile(inFolder(m_context.SessionFolder, "Log.log"));
     // A match keeps one saved copy of its log: a finish prepared again (after a failed zip, or in a resumed
     // match) writes the longer log over the copy made before.
-    const std::string savedLogName = m_savedLogName.empty()
+    const std::string savedLogName = m_context.savedLogName.empty()
                                          ? finish_rules::savedLogName(platform::localTimeNow(), RandomLetters(3))
-                                         : m_savedLogName;
+                                         : m_context.savedLogName;
     m_log.saveToFile(inFolder("logs", savedLogName));
-    m_archiveName = archiveName;
-    m_savedLogName = savedLogName;
-    m_stage = SessionStage::FinishPrepared;
+    m_context.archiveName = archiveName;
+    m_context.savedLogName = savedLogName;
+    m_context.stage = SessionStage::FinishPrepared;
     writeRecord();
 
     // A run still under way writes into the session folder: the archive waits for the last one to end.
@@ -159,7 +159,7 @@ void MatchSession::prepareFinish() {
 
 void MatchSession::zipSession() {
     // The archive is built in the background, so the window and its menus stay usable.
-    const std::string archive = QDir::current().filePath(QString::fromStdString(m_archiveName)).toStdString();
+    const std::string archive = QDir::current().filePath(QString::fromStdString(m_context.archiveName)).toStdString();
     const std::string folder = QDir::current().filePath(QString::fromStdString(m_context.SessionFolder)).toStdString();
     auto built = std::make_shared<bool>(false);
     QPointer<MatchSession> session(this);
@@ -181,7 +181,7 @@ void MatchSession::zipSession() {
         },
         [this, built] {
             if (*built) {
-                m_stage = SessionStage::ArchiveMade;
+                m_context.stage = SessionStage::ArchiveMade;
                 writeRecord();
             }
             Q_EMIT zipEnded(*built);
@@ -191,7 +191,7 @@ void MatchSession::zipSession() {
 }
 
 void MatchSession::continueFinish() {
-    if (m_stage == SessionStage::Validated) {
+    if (m_context.stage == SessionStage::Validated) {
         Q_EMIT validated();
         return;
     }
@@ -203,7 +203,7 @@ QString MatchSession::ObterUrlPartida() const {
 }
 
 UploadRequest MatchSession::uploadRequest() const {
-    return {QString::fromStdString(m_archiveName),
+    return {QString::fromStdString(m_context.archiveName),
             ObterUrlPartida(),
             m_context.UserNick,
             m_context.UserKey,
@@ -224,7 +224,7 @@ std::shared_ptr<ProgressBarFeed> MatchSession::progressFeed() {
 
 void MatchSession::sendFinish() {
     Q_EMIT uploadStarted();
-    if (m_stage == SessionStage::Uploaded) {
+    if (m_context.stage == SessionStage::Uploaded) {
         validate();
         return;
     }
@@ -250,10 +250,10 @@ void MatchSession::exchangeWithService(FinishExchange exchange, SessionStage rea
         },
         [this, reached, next = std::move(next), code, accepted] {
             if (!*accepted) {
-                Q_EMIT finishFailed(m_stage == SessionStage::Uploaded, *code);
+                Q_EMIT finishFailed(m_context.stage == SessionStage::Uploaded, *code);
                 return;
             }
-            m_stage = reached;
+            m_context.stage = reached;
             writeRecord();
             next();
         });
@@ -261,7 +261,7 @@ void MatchSession::exchangeWithService(FinishExchange exchange, SessionStage rea
 
 void MatchSession::cleanUp() {
     DeleteFolder(m_context.SessionFolder);
-    const QString archive = QString::fromStdString(m_archiveName);
+    const QString archive = QString::fromStdString(m_context.archiveName);
     if (QFile::exists(archive))
         QFile::remove(archive);
     m_recording = false;
@@ -270,37 +270,17 @@ void MatchSession::cleanUp() {
 
 std::string MatchSession::savedLogPath() const {
     return QDir::current()
-        .absoluteFilePath(QStringLiteral("logs/") + QString::fromStdString(m_savedLogName))
+        .absoluteFilePath(QStringLiteral("logs/") + QString::fromStdString(m_context.savedLogName))
         .toStdString();
-}
-
-SessionRecord MatchSession::currentRecord() const {
-    SessionRecord record;
-    record.email = m_context.UserLogin;
-    record.game = m_game;
-    record.matchType = m_context.MatchType;
-    record.matchId = m_context.MatchId;
-    record.matchCreator = m_context.MatchCreator;
-    record.matchName = m_matchName;
-    record.recordVideo = m_context.RecordVideo;
-    record.videoFrameRate = m_context.VideoFrameRate;
-    record.sessionFolder = m_context.SessionFolder;
-    record.evidenceRunCount = m_context.EvidenceRunCount;
-    record.startedAt = m_startedAt;
-    record.savedAt = platform::localTimeNow();
-    record.logEntries = m_log.entries();
-    record.finishLogged = m_finishLogged;
-    record.archiveName = m_archiveName;
-    record.savedLogName = m_savedLogName;
-    record.stage = m_stage;
-    return record;
 }
 
 // The match goes on when its record cannot be written: the evidence is on disk
 // regardless. The player hears of it once.
 void MatchSession::writeRecord() {
     try {
-        m_store.save(currentRecord());
+        m_context.logEntries = m_log.entries();
+        m_context.savedAt = platform::localTimeNow();
+        m_store.save(m_context);
     } catch (const std::exception& error) {
         if (!std::exchange(m_recordFailureShown, true))
             m_interaction.showMessage(QStringLiteral("Erro: ") + QString::fromStdString(error.what()));
@@ -319,16 +299,16 @@ MatchSession::Leftovers MatchSession::leftoversFor(const std::string& email) {
             continue;
         }
         const SessionRecord& record = *found.record;
-        if (record.email != email)
+        if (record.UserLogin != email)
             continue;
         // A validated match needs nothing of its folder any more, only the clean-up.
-        if (record.stage != SessionStage::Validated && !folderExists(record.sessionFolder)) {
+        if (record.stage != SessionStage::Validated && !folderExists(record.SessionFolder)) {
             leftovers.problems.push_back(
                 QStringLiteral("A partida de %1 iniciada em %2 às %3 não pode ser retomada: a pasta da sessão \"%4\" "
                                "não existe mais.")
                     .arg(QString::fromStdString(record.game), QString::fromStdString(formatDate(record.startedAt)),
                          QString::fromStdString(formatTime(record.startedAt)),
-                         QString::fromStdString(record.sessionFolder)) +
+                         QString::fromStdString(record.SessionFolder)) +
                 setAside(found.fileName));
             continue;
         }
@@ -358,35 +338,23 @@ void MatchSession::resume(const SessionRecord& record) {
         formatLogTimeStamp(record.savedAt, platform::userRegionalSeparators()), logTimeStampNow()));
     m_log = std::move(resumedLog);
 
-    m_context.MatchType = record.matchType;
-    m_context.MatchId = record.matchId;
-    m_context.MatchCreator = record.matchCreator;
-    m_context.RecordVideo = record.recordVideo;
-    m_context.VideoFrameRate = record.videoFrameRate;
-    m_context.SessionFolder = record.sessionFolder;
-    m_context.EvidenceRunCount = record.evidenceRunCount;
-    m_game = record.game;
-    m_matchName = record.matchName;
-    m_startedAt = record.startedAt;
-    m_finishLogged = record.finishLogged;
-    m_archiveName = record.archiveName;
-    m_savedLogName = record.savedLogName;
-    m_stage = record.stage;
+    // This run's own values (the account's from its sign-in) stay; the match is the record's.
+    static_cast<SessionRecord&>(m_context) = record;
     m_started = true;
     m_recording = true;
 
-    if (m_stage == SessionStage::ArchiveMade && !finishUnderWay())
-        m_stage = SessionStage::FinishPrepared;
-    if (m_stage == SessionStage::FinishPrepared) {
+    if (m_context.stage == SessionStage::ArchiveMade && !finishUnderWay())
+        m_context.stage = SessionStage::FinishPrepared;
+    if (m_context.stage == SessionStage::FinishPrepared) {
         // The archive is made again from the folder, which holds everything it would.
-        removeUnfinishedArchives(m_archiveName);
-        QFile::remove(QString::fromStdString(m_archiveName));
+        removeUnfinishedArchives(m_context.archiveName);
+        QFile::remove(QString::fromStdString(m_context.archiveName));
     }
     writeRecord();
     // The saved copy of a finished log gets the entries of this run too.
-    if (m_stage != SessionStage::Monitoring && m_stage != SessionStage::FinishPrepared) {
+    if (m_context.stage != SessionStage::Monitoring && m_context.stage != SessionStage::FinishPrepared) {
         try {
-            m_log.saveToFile(inFolder("logs", m_savedLogName));
+            m_log.saveToFile(inFolder("logs", m_context.savedLogName));
         } catch (const std::exception& error) {
             m_interaction.showMessage(QStringLiteral("Erro: ") + QString::fromStdString(error.what()));
         }

@@ -36,7 +36,7 @@ public:
 
     const SessionLog& log() const { return m_log; }
     const SessionContext& context() const { return m_context; }
-    SessionStage stage() const { return m_stage; }
+    SessionStage stage() const { return m_context.stage; }
 
     void appendToLog(std::string entry);
     void signedIn(const SignedInAccount& account);
@@ -94,7 +94,6 @@ Q_SIGNALS:
     void validated();
 
 private:
-    SessionRecord currentRecord() const;
     void writeRecord();
     QString setAside(const std::string& fileName);
     UploadRequest uploadRequest() const;
@@ -110,16 +109,10 @@ private:
     ServiceSettings m_service;
     SessionRecordStore m_store;
     SessionLog m_log;
+    // The running match is its record; the record's log and time of writing are filled in when it is written.
     SessionContext m_context;
-    std::string m_game;
-    std::string m_matchName;
     bool m_started = false;
     bool m_recording = false; // from the start until the clean-up
-    SessionStage m_stage = SessionStage::Monitoring;
-    platform::LocalTime m_startedAt;
-    bool m_finishLogged = false;
-    std::string m_archiveName;
-    std::string m_savedLogName;
     int m_evidenceRunsUnderWay = 0;
     bool m_zipAwaitingRuns = false;
     bool m_recordFailureShown = false;

@@ -1,23 +1,17 @@
 #pragma once
 
-#include <cstdint>
+#include "match/session_record.h"
+
 #include <string>
 
-// The state that carries one run's flow from sign-in to match finish. Written
-// on the main thread; background work reads only what was written before it
-// started and does not change while it runs.
-struct SessionContext {
-    std::string UserLogin;
+// The state that carries one run's flow from sign-in to match finish: the
+// running match's record, plus what only this run knows. Written on the main
+// thread; background work reads only what was written before it started and
+// does not change while it runs.
+struct SessionContext : SessionRecord {
     std::string UserId;
     std::string UserNick;
     std::string UserKey;
     std::string UserSteam;
-    std::string MatchType;
-    std::int32_t MatchId = 0;
-    std::string MatchCreator;
-    std::string GameConfigFolder;
-    bool RecordVideo = false;
-    std::string VideoFrameRate = "30";
-    std::string SessionFolder;
-    std::int32_t EvidenceRunCount = 0;
+    std::string GameConfigFolder; // read once, at match start
 };

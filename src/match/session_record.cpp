@@ -11,37 +11,76 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 namespace {
 
 constexpr std::string_view kFormatName = "vorn-partida";
 constexpr int kVersion = 1;
 
-// The members, in the order they are written.
+// The members that precede the record's own and mark it as this client's.
 constexpr std::string_view kFormat = "formato";
 constexpr std::string_view kVersionMember = "versao";
-constexpr std::string_view kEmail = "email";
-constexpr std::string_view kGame = "jogo";
-constexpr std::string_view kMatchType = "tipoPartida";
-constexpr std::string_view kMatchId = "idPartida";
-constexpr std::string_view kMatchCreator = "criadorPartida";
-constexpr std::string_view kMatchName = "nomePartida";
-constexpr std::string_view kRecordVideo = "gravarVideo";
-constexpr std::string_view kVideoFrameRate = "taxaQuadrosVideo";
-constexpr std::string_view kSessionFolder = "pastaSessao";
-constexpr std::string_view kEvidenceRunCount = "execucoesEvidencia";
-constexpr std::string_view kStartedAt = "iniciadaEm";
-constexpr std::string_view kSavedAt = "gravadoEm";
-constexpr std::string_view kLogEntries = "log";
-constexpr std::string_view kFinishLogged = "finalizacaoNoLog";
-constexpr std::string_view kArchiveName = "nomeArquivoZip";
-constexpr std::string_view kSavedLogName = "nomeLogSalvo";
-constexpr std::string_view kStage = "etapa";
 
-constexpr std::array kMembers{kFormat,        kVersionMember,    kEmail,        kGame,        kMatchType,
-                              kMatchId,       kMatchCreator,     kMatchName,    kRecordVideo, kVideoFrameRate,
-                              kSessionFolder, kEvidenceRunCount, kStartedAt,    kSavedAt,     kLogEntries,
-                              kFinishLogged,  kArchiveName,      kSavedLogName, kStage};
+template <class T> using Field = T SessionRecord::*;
+
+// A count, which is never negative.
+struct Counter {
+    Field<std::int32_t> field;
+};
+
+using Member = std::variant<Field<std::string>, Field<std::int32_t>, Counter, Field<bool>, Field<platform::LocalTime>,
+                            Field<std::vector<std::string>>, Field<SessionStage>>;
+
+struct RecordMember {
+    std::string_view name;
+    Member field;
+};
+
+// The record's members with their names and types, in the order they are written and read.
+constexpr std::array kRecordMembers{
+    RecordMember{"email", &SessionRecord::UserLogin},
+    RecordMember{"jogo", &SessionRecord::game},
+    RecordMember{"tipoPartida", &SessionRecord::MatchType},
+    RecordMember{"idPartida", &SessionRecord::MatchId},
+    RecordMember{"criadorPartida", &SessionRecord::MatchCreator},
+    RecordMember{"nomePartida", &SessionRecord::matchName},
+    RecordMember{"gravarVideo", &SessionRecord::RecordVideo},
+    RecordMember{"taxaQuadrosVideo", &SessionRecord::VideoFrameRate},
+    RecordMember{"pastaSessao", &SessionRecord::SessionFolder},
+    RecordMember{"execucoesEvidencia", Counter{&SessionRecord::EvidenceRunCount}},
+    RecordMember{"iniciadaEm", &SessionRecord::startedAt},
+    RecordMember{"gravadoEm", &SessionRecord::savedAt},
+    RecordMember{"log", &SessionRecord::logEntries},
+    RecordMember{"finalizacaoNoLog", &SessionRecord::finishLogged},
+    RecordMember{"nomeArquivoZip", &SessionRecord::archiveName},
+    RecordMember{"nomeLogSalvo", &SessionRecord::savedLogName},
+    RecordMember{"etapa", &SessionRecord::stage},
+};
+
+// Converts to the type of any member, to count how many initialisers the record takes.
+struct AnyMember {
+    template <class T> operator T() const; // only named in unevaluated operands
+};
+
+template <class T, std::size_t... I> constexpr bool initialisableWith(std::index_sequence<I...> /*unused*/) {
+    return requires {
+        T{(static_cast<void>(I), AnyMember{})...};
+    };
+}
+
+template <class T, std::size_t count = 0> constexpr std::size_t memberCount() {
+    if constexpr (initialisableWith<T>(std::make_index_sequence<count + 1>()))
+        return memberCount<T, count + 1>();
+    else
+        return count;
+}
+
+// A member added to the record and not to the table would be lost at every resume.
+static_assert(memberCount<SessionRecord>() == kRecordMembers.size(), "every member of SessionRecord is in the table");
+
+template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
     {SessionStage::Monitoring, "monitorando"},
@@ -148,7 +187,7 @@ public:
         std::set<std::string_view> seen;
         for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
             const std::string_view name = view(it->name);
-            if (std::find(kMembers.begin(), kMembers.end(), name) == kMembers.end())
+            if (!isKnown(name))
                 fail("tem um membro desconhecido: " + quoted(name));
             if (!seen.insert(name).second)
                 fail("repete o membro " + quoted(name));
@@ -217,6 +256,12 @@ public:
     }
 
 private:
+    static bool isKnown(std::string_view name) {
+        return name == kFormat || name == kVersionMember ||
+               std::any_of(kRecordMembers.begin(), kRecordMembers.end(),
+                           [name](const RecordMember& member) { return member.name == name; });
+    }
+
     static std::string_view view(const rapidjson::Value& string) {
         return {string.GetString(), string.GetStringLength()};
     }
@@ -227,6 +272,64 @@ private:
 
     const rapidjson::Value& m_object;
 };
+
+std::string_view stageName(SessionStage stage) {
+    for (const auto& [value, name] : kStageNames) {
+        if (value == stage)
+            return name;
+    }
+    // Written without its value, the record could never be read back.
+    throw std::invalid_argument("Etapa desconhecida no registro da partida: " +
+                                std::to_string(static_cast<int>(stage)));
+}
+
+void writeMember(Writer& writer, const RecordMember& member, const SessionRecord& record) {
+    std::visit(Overloaded{
+                   [&](Field<std::string> field) {
+                       writeName(writer, member.name);
+                       writeText(writer, record.*field);
+                   },
+                   [&](Field<std::int32_t> field) {
+                       writeName(writer, member.name);
+                       writer.Int(record.*field);
+                   },
+                   [&](Counter counter) {
+                       writeName(writer, member.name);
+                       writer.Int(record.*counter.field);
+                   },
+                   [&](Field<bool> field) {
+                       writeName(writer, member.name);
+                       writer.Bool(record.*field);
+                   },
+                   [&](Field<platform::LocalTime> field) { writeTime(writer, member.name, record.*field); },
+                   [&](Field<std::vector<std::string>> field) {
+                       writeName(writer, member.name);
+                       writer.StartArray();
+                       for (const std::string& text : record.*field)
+                           writeText(writer, text);
+                       writer.EndArray();
+                   },
+                   [&](Field<SessionStage> field) {
+                       const std::string_view name = stageName(record.*field);
+                       writeName(writer, member.name);
+                       writeText(writer, name);
+                   },
+               },
+               member.field);
+}
+
+void readMember(const RecordReader& reader, const RecordMember& member, SessionRecord& record) {
+    std::visit(Overloaded{
+                   [&](Field<std::string> field) { record.*field = reader.text(member.name); },
+                   [&](Field<std::int32_t> field) { record.*field = reader.integer(member.name); },
+                   [&](Counter counter) { record.*counter.field = reader.counter(member.name); },
+                   [&](Field<bool> field) { record.*field = reader.flag(member.name); },
+                   [&](Field<platform::LocalTime> field) { record.*field = reader.time(member.name); },
+                   [&](Field<std::vector<std::string>> field) { record.*field = reader.texts(member.name); },
+                   [&](Field<SessionStage> field) { record.*field = reader.stage(member.name); },
+               },
+               member.field);
+}
 
 } // namespace
 
@@ -239,44 +342,8 @@ std::string encodeSessionRecord(const SessionRecord& record) {
     writeText(writer, kFormatName);
     writeName(writer, kVersionMember);
     writer.Int(kVersion);
-    writeName(writer, kEmail);
-    writeText(writer, record.email);
-    writeName(writer, kGame);
-    writeText(writer, record.game);
-    writeName(writer, kMatchType);
-    writeText(writer, record.matchType);
-    writeName(writer, kMatchId);
-    writer.Int(record.matchId);
-    writeName(writer, kMatchCreator);
-    writeText(writer, record.matchCreator);
-    writeName(writer, kMatchName);
-    writeText(writer, record.matchName);
-    writeName(writer, kRecordVideo);
-    writer.Bool(record.recordVideo);
-    writeName(writer, kVideoFrameRate);
-    writeText(writer, record.videoFrameRate);
-    writeName(writer, kSessionFolder);
-    writeText(writer, record.sessionFolder);
-    writeName(writer, kEvidenceRunCount);
-    writer.Int(record.evidenceRunCount);
-    writeTime(writer, kStartedAt, record.startedAt);
-    writeTime(writer, kSavedAt, record.savedAt);
-    writeName(writer, kLogEntries);
-    writer.StartArray();
-    for (const std::string& entry : record.logEntries)
-        writeText(writer, entry);
-    writer.EndArray();
-    writeName(writer, kFinishLogged);
-    writer.Bool(record.finishLogged);
-    writeName(writer, kArchiveName);
-    writeText(writer, record.archiveName);
-    writeName(writer, kSavedLogName);
-    writeText(writer, record.savedLogName);
-    writeName(writer, kStage);
-    for (const auto& [stage, name] : kStageNames) {
-        if (stage == record.stage)
-            writeText(writer, name);
-    }
+    for (const RecordMember& member : kRecordMembers)
+        writeMember(writer, member, record);
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -311,22 +378,7 @@ SessionRecord decodeSessionRecord(std::string_view text) {
     reader.checkNames();
 
     SessionRecord record;
-    record.email = reader.text(kEmail);
-    record.game = reader.text(kGame);
-    record.matchType = reader.text(kMatchType);
-    record.matchId = reader.integer(kMatchId);
-    record.matchCreator = reader.text(kMatchCreator);
-    record.matchName = reader.text(kMatchName);
-    record.recordVideo = reader.flag(kRecordVideo);
-    record.videoFrameRate = reader.text(kVideoFrameRate);
-    record.sessionFolder = reader.text(kSessionFolder);
-    record.evidenceRunCount = reader.counter(kEvidenceRunCount);
-    record.startedAt = reader.time(kStartedAt);
-    record.savedAt = reader.time(kSavedAt);
-    record.logEntries = reader.texts(kLogEntries);
-    record.finishLogged = reader.flag(kFinishLogged);
-    record.archiveName = reader.text(kArchiveName);
-    record.savedLogName = reader.text(kSavedLogName);
-    record.stage = reader.stage(kStage);
+    for (const RecordMember& member : kRecordMembers)
+        readMember(reader, member, record);
     return record;
 }

@@ -11,18 +11,19 @@
 // The stage a running match reached; each is written before the next step starts.
 enum class SessionStage { Monitoring, FinishPrepared, ArchiveMade, Uploaded, Validated };
 
-// What the client keeps on disk about a running match, so that it can resume it after a crash.
+// A running match as the client keeps it on disk, so that it can resume it after a crash. The
+// members the whole flow shares carry the flow's own names (`UserLogin`, `MatchType`...).
 struct SessionRecord {
-    std::string email;     // the signed-in account's e-mail (never a password)
+    std::string UserLogin; // the signed-in account's e-mail (never a password)
     std::string game;      // as the game list names it
-    std::string matchType; // e.g. "PUB" / "PV"
-    std::int32_t matchId = 0;
-    std::string matchCreator;
+    std::string MatchType; // "Pública" or "Privada"
+    std::int32_t MatchId = 0;
+    std::string MatchCreator;
     std::string matchName;
-    bool recordVideo = false;
-    std::string videoFrameRate;
-    std::string sessionFolder; // relative to the working directory
-    std::int32_t evidenceRunCount = 0;
+    bool RecordVideo = false;
+    std::string VideoFrameRate = "30";
+    std::string SessionFolder; // relative to the working directory
+    std::int32_t EvidenceRunCount = 0;
     platform::LocalTime startedAt; // when the match started
     platform::LocalTime savedAt;   // when this record was last written
     // The session log's entries so far, byte for byte (any line end, control character or non-UTF-8 byte).
@@ -42,6 +43,7 @@ public:
 };
 
 // The record as JSON text, marked as this client's with a format name and version.
+// Throws std::invalid_argument for a time or a stage that could not be read back.
 std::string encodeSessionRecord(const SessionRecord& record);
 
 // Reads a text encodeSessionRecord wrote. Throws SessionRecordError for anything else: empty,

@@ -68,9 +68,9 @@ SessionRecordStore::Found examine(const fs::path& path, std::string fileName) {
     try {
         SessionRecord record = decodeSessionRecord(*bytes);
         // Removing the record by its session folder would otherwise miss this file, or remove another one.
-        if (SessionRecordStore::fileNameFor(record.sessionFolder) != found.fileName) {
+        if (SessionRecordStore::fileNameFor(record.SessionFolder) != found.fileName) {
             found.problem = "O registro da partida no arquivo \"" + found.fileName +
-                            "\" é de outra pasta de sessão: \"" + record.sessionFolder + "\".";
+                            "\" é de outra pasta de sessão: \"" + record.SessionFolder + "\".";
             return found;
         }
         found.record = std::move(record);
@@ -93,8 +93,8 @@ std::string SessionRecordStore::pathOf(const std::string& fileName) const {
 }
 
 void SessionRecordStore::save(const SessionRecord& record) {
-    checkSessionFolder(record.sessionFolder);
-    platform::replaceFileAtomically(pathOf(fileNameFor(record.sessionFolder)), encodeSessionRecord(record));
+    checkSessionFolder(record.SessionFolder);
+    platform::replaceFileAtomically(pathOf(fileNameFor(record.SessionFolder)), encodeSessionRecord(record));
 }
 
 void SessionRecordStore::remove(const std::string& sessionFolder) {

@@ -36,16 +36,16 @@ const QString kQuestion = QStringLiteral(
 
 SessionRecord runningMatch(const std::string& email, const std::string& folder) {
     SessionRecord record;
-    record.email = email;
+    record.UserLogin = email;
     record.game = "Counter Demo";
-    record.matchType = "Privada";
-    record.matchId = 1001;
-    record.matchCreator = "DemoPlayer";
+    record.MatchType = "Privada";
+    record.MatchId = 1001;
+    record.MatchCreator = "DemoPlayer";
     record.matchName = "Final <b>A</b>";
-    record.recordVideo = true;
-    record.videoFrameRate = "30";
-    record.sessionFolder = folder;
-    record.evidenceRunCount = 3;
+    record.RecordVideo = true;
+    record.VideoFrameRate = "30";
+    record.SessionFolder = folder;
+    record.EvidenceRunCount = 3;
     record.startedAt = {2026, 11, 2, 21, 5, 9};
     record.savedAt = {2026, 11, 2, 21, 31, 40};
     record.logEntries = {"[Programa iniciado:] earlier\n\r", "[Inicio de partida] [02/11/26 21:05:09]\n\r"};

@@ -14,11 +14,11 @@ namespace {
 
 SessionRecord recordOf(const std::string& sessionFolder, const std::string& game) {
     SessionRecord record;
-    record.email = "jogador@exemplo.com";
+    record.UserLogin = "jogador@exemplo.com";
     record.game = game;
-    record.matchType = "PUB";
-    record.matchId = 12;
-    record.sessionFolder = sessionFolder;
+    record.MatchType = "PUB";
+    record.MatchId = 12;
+    record.SessionFolder = sessionFolder;
     record.startedAt = {2026, 12, 13, 8, 15, 0};
     record.savedAt = {2026, 12, 13, 8, 16, 30};
     record.logEntries = {"13/12/2026 08:15:00 - Partida iniciada\r\n", "\xE1\n\r"};
@@ -51,7 +51,7 @@ TEST(SessionRecordStore, SavingAgainReplacesTheRecordAndRemoveTakesOnlyThatMatch
     SessionRecordStore store(utf8(dir.path()));
     store.save(recordOf("BBBBBBBBBB", "primeiro"));
     SessionRecord later = recordOf("BBBBBBBBBB", "primeiro");
-    later.evidenceRunCount = 4;
+    later.EvidenceRunCount = 4;
     later.stage = SessionStage::Uploaded;
     store.save(later);
     store.save(recordOf("AAAAAAAAAA", "outro"));

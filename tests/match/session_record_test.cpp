@@ -10,16 +10,16 @@ namespace {
 
 SessionRecord smallRecord() {
     SessionRecord record;
-    record.email = "jogador@exemplo.com.br";
+    record.UserLogin = "jogador@exemplo.com.br";
     record.game = "Jogo Ç";
-    record.matchType = "PV";
-    record.matchId = 4711;
-    record.matchCreator = "criador";
+    record.MatchType = "PV";
+    record.MatchId = 4711;
+    record.MatchCreator = "criador";
     record.matchName = "final";
-    record.recordVideo = true;
-    record.videoFrameRate = "30";
-    record.sessionFolder = "AbCdEfGhIj";
-    record.evidenceRunCount = 3;
+    record.RecordVideo = true;
+    record.VideoFrameRate = "30";
+    record.SessionFolder = "AbCdEfGhIj";
+    record.EvidenceRunCount = 3;
     record.startedAt = {2026, 2, 28, 23, 59, 58};
     record.savedAt = {2028, 2, 29, 0, 0, 9};
     record.logEntries = {"a\r\n", "b"};
@@ -53,12 +53,12 @@ std::vector<std::string> hostileEntries() {
 
 TEST(SessionRecordCodec, FullRecordRoundTripsByteExactInEveryStage) {
     SessionRecord record = smallRecord();
-    record.email = "usuário+teste@exemplo.com";
-    record.matchId = -2147483647 - 1;
-    record.matchCreator = "ç\"\\\n";
+    record.UserLogin = "usuário+teste@exemplo.com";
+    record.MatchId = -2147483647 - 1;
+    record.MatchCreator = "ç\"\\\n";
     record.matchName = "\xFF\xFE nome";
-    record.videoFrameRate = "";
-    record.evidenceRunCount = 2147483647;
+    record.VideoFrameRate = "";
+    record.EvidenceRunCount = 2147483647;
     record.logEntries = hostileEntries();
     record.finishLogged = true;
     record.archiveName = "QwErTyUiOp.zip";
@@ -76,7 +76,7 @@ TEST(SessionRecordCodec, FullRecordRoundTripsByteExactInEveryStage) {
 
 TEST(SessionRecordCodec, EmptyRecordFieldsRoundTrip) {
     SessionRecord record = smallRecord();
-    record.email.clear();
+    record.UserLogin.clear();
     record.game.clear();
     record.logEntries.clear();
     EXPECT_TRUE(decodeSessionRecord(encodeSessionRecord(record)) == record);
@@ -130,6 +130,12 @@ TEST(SessionRecordCodec, ATimeThatCouldNotBeReadBackIsNotWritten) {
     SessionRecord notLeap = smallRecord();
     notLeap.savedAt = {2026, 2, 29, 12, 0, 0};
     EXPECT_THROW(encodeSessionRecord(notLeap), std::invalid_argument);
+}
+
+TEST(SessionRecordCodec, AStageWithoutANameIsNotWritten) {
+    SessionRecord record = smallRecord();
+    record.stage = static_cast<SessionStage>(99);
+    EXPECT_THROW(encodeSessionRecord(record), std::invalid_argument);
 }
 
 struct CorruptCase {

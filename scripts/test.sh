@@ -89,7 +89,10 @@ bash packaging/windows/test-wine-client.sh --exe build/windows-release/src/vorn-
   --stand-in build/mingw/tests/probes/ffmpeg_stand_in.exe --devserver build/dev/devserver/vorn-devserver \
   --ca-dir "$service_dir/tls" --port "$port" --artefacts build/artefacts/wine-client
 
-section "Windows installer: made with NSIS, installed, started and uninstalled under Wine"
+section "Windows signing: every certificate a release must not be signed with is refused"
+bash packaging/windows/test-signing.sh
+
+section "Windows installer: signed, installed over an older version, refusals, started and uninstalled under Wine"
 bash packaging/windows/test-installer.sh
 
 section "Windows installer, black box: the installed client's whole session with its own ffmpeg.exe, then uninstalled"

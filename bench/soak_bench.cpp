@@ -165,6 +165,7 @@ struct FolderCount {
     int clips = 0;
     int windowLists = 0;
     int processLists = 0;
+    int extendedEvidence = 0;
 };
 
 FolderCount countEvidence(const fs::path& folder) {
@@ -180,6 +181,8 @@ FolderCount countEvidence(const fs::path& folder) {
             ++count.windowLists;
         else if (name.starts_with("pr_"))
             ++count.processLists;
+        else if (name.starts_with("ev_"))
+            ++count.extendedEvidence;
     }
     return count;
 }
@@ -290,11 +293,12 @@ int main(int argc, char** argv) {
             const FolderCount count = countEvidence(folder);
             const int clips = options.video ? planned : 0;
             if (count.screenshots != planned || count.clips != clips || count.windowLists != planned ||
-                count.processLists != planned) {
+                count.processLists != planned || count.extendedEvidence != planned) {
                 problems.push_back("session " + std::to_string(sessions) + ": " + std::to_string(count.screenshots) +
                                    " screenshots, " + std::to_string(count.clips) + " clips, " +
                                    std::to_string(count.windowLists) + " window lists, " +
-                                   std::to_string(count.processLists) + " process lists for " +
+                                   std::to_string(count.processLists) + " process lists, " +
+                                   std::to_string(count.extendedEvidence) + " extended evidence files for " +
                                    std::to_string(planned) + " runs");
             }
             if (planned == kRunsPerSession) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Static analysis of src/: clang-tidy (.clang-tidy) and cppcheck
-# (tools/cppcheck-suppressions.txt) over every src/**/*.cpp of a build's
-# compile_commands.json. Exits non-zero on any finding.
+# Static analysis: every tracked C++ file of src/, tests/, devserver/ and bench/
+# against .clang-format (any difference is a finding, and the files are listed),
+# then clang-tidy (.clang-tidy) and cppcheck (tools/cppcheck-suppressions.txt)
+# over every src/**/*.cpp of a build's compile_commands.json. Exits non-zero on
+# any finding.
 #
 #   scripts/analyze.sh [native-build-dir [mingw-build-dir]]
 #
@@ -86,6 +88,43 @@ cppcheck_run() {
     --suppressions-list=tools/cppcheck-suppressions.txt --library=tools/cppcheck-qt6.cfg \
     -j "$jobs" --quiet --template='{file}:{line}:{column}: {severity}: {message} [{id}]' "$@"
 }
+
+# format_check: clang-format over the tracked C++ files, changing nothing; lists the files that differ and
+# shows how, so that a run of `clang-format -i` on them is all that is asked.
+format_check() {
+  local files=() differing=() file report status=0
+  mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.h.in' 'tests/*.cpp' 'tests/*.h' \
+    'devserver/*.cpp' 'devserver/*.h' 'bench/*.cpp' 'bench/*.h')
+  if ((${#files[@]} == 0)); then
+    echo "clang-format: no tracked C++ file found (not a git checkout?)" >&2
+    return 1
+  fi
+  report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1) || status=$?
+  if ((status == 0)); then
+    echo "clang-format: ${#files[@]} files, no difference"
+    return 0
+  fi
+  mapfile -t differing < <(printf '%s\n' "$report" |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+  if ((${#differing[@]} == 0)); then
+    # It failed for another reason (an unreadable file, a broken .clang-format): say what it said.
+    printf '%s\n' "$report" >&2
+    echo "clang-format: failed with status $status" >&2
+    return 1
+  fi
+  for file in "${differing[@]}"; do
+    printf '\n-- %s\n' "$file"
+    clang-format "$file" | diff -u --label "$file" --label "$file (clang-format)" "$file" - || true
+  done
+  echo "clang-format: ${#differing[@]} of ${#files[@]} files differ; run clang-format -i on:" >&2
+  printf '  %s\n' "${differing[@]}" >&2
+  return 1
+}
+
+section "clang-format"
+t=$SECONDS
+format_check || failed=1
+echo "clang-format: $((SECONDS - t)) s"
 
 section "compile databases"
 configure_if_needed "$native_dir" dev

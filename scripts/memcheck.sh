@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The client's whole flow under Valgrind memcheck: the end-to-end finish tests
-# (tests/match/finish_test.cpp) sign in against the development service, which
+# (tests/flows/finish_test.cpp) sign in against the development service, which
 # they start themselves, validate a key, start a match, run evidence ticks (with
 # an X display, here Xvfb), finish, upload and validate. Exits non-zero on any
 # memory error, on any definitely lost block, or when the tests fail.
@@ -24,7 +24,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake --preset dev -B "$build"
 fi
 cmake --build "$build" --target finish_tests -j "$jobs"
-test_binary=$build/tests/match/finish_tests
+test_binary=$build/tests/flows/finish_tests
 
 log=$build/memcheck.log
 rm -f "$log"

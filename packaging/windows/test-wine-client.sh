@@ -344,7 +344,7 @@ evidence_written() {
     [[ ${folder##*/} =~ ^[A-Za-z]{10}$ ]] || continue
     session=${folder##*/}
     compgen -G "$folder/jl_*.log" >/dev/null && compgen -G "$folder/pr_*.log" >/dev/null &&
-      compgen -G "$folder/scr_*.jpg" >/dev/null && compgen -G "$folder/vd_*.mp4" >/dev/null &&
+      compgen -G "$folder/ev_*.json" >/dev/null && compgen -G "$folder/scr_*.jpg" >/dev/null && compgen -G "$folder/vd_*.mp4" >/dev/null &&
       [[ -n $installed || ( -f $play/ffmpeg-calls.log && $(wc -l <"$play/ffmpeg-calls.log") -ge 2 ) ]] && return 0
   done
   return 1
@@ -383,9 +383,9 @@ control "uploads/$user/$stored" >"$run/upload.zip" || fail "could not fetch the 
 say "checking the archive"
 entries=$(unzip -Z1 "$run/upload.zip") || fail "the upload is not a zip archive"
 expected_fixed=$'Log.log\nautoexec.cfg\nb.CFG\nconfig.cfg\nvideo.cfg'
-[[ $(grep -vE '^(jl|pr)_[A-Za-z]{10}\.log$|^scr_[0-9]{8}_[0-9]{6}\.jpg$|^vd_[0-9]{8}_[0-9]{6}[A-Za-z]{3}\.mp4$' <<<"$entries" | LC_ALL=C sort) == "$expected_fixed" ]] ||
+[[ $(grep -vE '^(jl|pr)_[A-Za-z]{10}\.log$|^ev_[A-Za-z]{10}\.json$|^scr_[0-9]{8}_[0-9]{6}\.jpg$|^vd_[0-9]{8}_[0-9]{6}[A-Za-z]{3}\.mp4$' <<<"$entries" | LC_ALL=C sort) == "$expected_fixed" ]] ||
   fail "the archive's files other than the evidence are not the .cfg files and Log.log: $entries"
-for pattern in '^jl_' '^pr_' '^scr_' '^vd_'; do
+for pattern in '^jl_' '^pr_' '^ev_' '^scr_' '^vd_'; do
   [[ $(grep -cE "$pattern" <<<"$entries") == 1 ]] || fail "expected one ${pattern#^}* in the archive: $entries"
 done
 unzip -q "$run/upload.zip" -d "$run/archive"
@@ -403,6 +403,16 @@ for process in vorn-anticheat.exe explorer.exe; do
   grep -qaxiF "$process"$'\r' "$(archived '^pr_')" ||
     fail "the process list lacks $process (Win32 process enumeration): $(cat -A "$(archived '^pr_')")"
 done
+# The extended evidence: the main window with its owner's full path, and the client among the processes.
+extended=$(archived '^ev_')
+jq -e '.formato == "vorn-evidencia" and .versao == 1 and .plataforma == "windows"' "$extended" >/dev/null ||
+  fail "the extended evidence lacks its format header: $(head -c 300 "$extended")"
+jq -e '[.janelas[] | select(.titulo == "VORN Anti-Cheat" and (.imagem // "" | endswith("\\vorn-anticheat.exe")))] | length >= 1' \
+  "$extended" >/dev/null || fail "the extended evidence does not show the main window with its .exe path: $(jq -c '.janelas' "$extended")"
+jq -e '[.processos[] | select(.nome == "vorn-anticheat.exe" and .imagem != null and .pidPai != null)] | length == 1' \
+  "$extended" >/dev/null || fail "the extended evidence lacks the client's process: $(jq -c '.processos' "$extended")"
+jq -e '[.imagens[] | select(.situacao == "calculado" and (.caminho | endswith("\\vorn-anticheat.exe")))] | length == 1' \
+  "$extended" >/dev/null || fail "the client's image was not hashed: $(jq -c '.imagens' "$extended")"
 [[ $(head -c 3 "$(archived '^scr_')" | od -An -tx1 | tr -d ' ') == ffd8ff ]] || fail "the screenshot is not a JPEG"
 [[ $(head -c 8 "$(archived '^vd_')" | tail -c 4) == ftyp ]] || fail "the clip is not an MP4"
 if [[ -n $installed ]]; then

@@ -1,10 +1,10 @@
 // The main window's controls and menus, placed as the form designer placed them.
 #include "app/activity_indicator.h"
-#include "runtime/error_report.h"
 #include "app/labeled_edit.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
+#include "runtime/error_report.h"
 
 #include <QCheckBox>
 #include <QComboBox>

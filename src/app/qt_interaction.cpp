@@ -1,9 +1,9 @@
 #include "app/qt_interaction.h"
 
-#include "runtime/background_thread.h"
 #include "app/glossy_style.h"
-#include "runtime/main_thread.h"
 #include "platform/desktop.h"
+#include "runtime/background_thread.h"
+#include "runtime/main_thread.h"
 
 #include <QApplication>
 #include <QDesktopServices>

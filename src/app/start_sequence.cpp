@@ -1,14 +1,14 @@
 #include "app/start_sequence.h"
 
-#include "runtime/background_thread.h"
 #include "app/documentation_window.h"
 #include "app/glossy_style.h"
-#include "runtime/interaction.h"
-#include "runtime/main_thread.h"
 #include "app/principal.h"
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"
 #include "platform/settings_location.h"
+#include "runtime/background_thread.h"
+#include "runtime/interaction.h"
+#include "runtime/main_thread.h"
 #include "service/protocol.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/terminal_window.h"
 
-#include "match/session_log.h"
 #include "app/window_placement.h"
+#include "match/session_log.h"
 
 #include <QPlainTextEdit>
 #include <QShowEvent>

@@ -1,7 +1,7 @@
 #include "match/finish_rules.h"
 
-#include "runtime/time_stamp.h"
 #include "platform/unicode.h"
+#include "runtime/time_stamp.h"
 #include "service/protocol.h"
 
 #include <cmath>

@@ -110,8 +110,8 @@ void MatchSession::runEvidence() {
     ++m_evidenceRunsUnderWay;
     runBackgroundTask(
         this, m_interaction,
-        [settings, &interaction] {
-            MonitoreComputer(settings, [&interaction](const std::string& message) {
+        [settings, seenImages = m_seenImages, &interaction] {
+            MonitoreComputer(settings, *seenImages, [&interaction](const std::string& message) {
                 interaction.showMessage(QString::fromStdString(message));
             });
         },

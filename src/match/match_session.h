@@ -8,6 +8,7 @@
 #include "match/session_record.h"
 #include "match/session_record_store.h"
 #include "match/upload.h"
+#include "probes/image_hashes.h"
 #include "service/service_settings.h"
 
 #include <QObject>
@@ -115,6 +116,8 @@ private:
     bool m_recording = false; // from the start until the clean-up
     int m_evidenceRunsUnderWay = 0;
     bool m_zipAwaitingRuns = false;
+    // The images this match's evidence runs have hashed; a resumed match starts anew.
+    std::shared_ptr<probes::SeenImages> m_seenImages = std::make_shared<probes::SeenImages>();
     bool m_recordFailureShown = false;
     // The progress bar's maximum as the upload last set it; a bar starts at 100.
     int m_progressMaximum = 100;

@@ -247,12 +247,12 @@ public:
     }
 
     SessionStage stage(std::string_view name) const {
-        const std::string stageName = text(name);
+        const std::string written = text(name);
         for (const auto& [value, known] : kStageNames) {
-            if (known == stageName)
+            if (known == written)
                 return value;
         }
-        fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(stageName));
+        fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(written));
     }
 
 private:

@@ -14,6 +14,9 @@ std::string windowListPath(const std::string& sessionFolder, std::string_view le
 // <folder>\pr_<letters>.log
 std::string processListPath(const std::string& sessionFolder, std::string_view letters);
 
+// <folder>\ev_<letters>.json
+std::string extendedEvidencePath(const std::string& sessionFolder, std::string_view letters);
+
 // <folder>\scr_yyyymmdd_hhnnss.jpg
 std::string screenshotPath(const std::string& sessionFolder, const platform::LocalTime& time);
 

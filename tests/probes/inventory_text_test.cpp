@@ -1,12 +1,12 @@
 #include "probes/inventory_text.h"
 
-#include "runtime/time_stamp.h"
 #include "common/temp_dir.h"
 #include "platform/ansi_text.h"
 #include "platform/shell_files.h"
 #include "platform/text_compare.h"
 #include "platform/unicode.h"
 #include "probes/evidence_names.h"
+#include "runtime/time_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "probes/screen_capture.h"
 #include "probes/window_inventory.h"
 
-#include "runtime/util.h"
 #include "common/temp_dir.h"
 #include "platform/desktop_capture.h"
 #include "platform/local_time.h"
 #include "probes/evidence_names.h"
 #include "probes/probe_test_support.h"
+#include "runtime/util.h"
 
 #include <gtest/gtest.h>
 

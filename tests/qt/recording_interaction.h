@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/interaction.h"
 #include "qt/printers.h"
+#include "runtime/interaction.h"
 
 #include <QList>
 #include <QString>

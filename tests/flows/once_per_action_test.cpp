@@ -1,7 +1,7 @@
 // Each click puts each of its requests on the wire once, whatever the connection does:
 // Qt's HTTP layer would otherwise send a request again, POSTs included, when its
 // connection ends before the answer.
-#include "match/match_fixture.h"
+#include "flows/match_fixture.h"
 
 #include "app/activity_indicator.h"
 #include "app/labeled_edit.h"

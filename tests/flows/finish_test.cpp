@@ -1,4 +1,4 @@
-#include "match/match_fixture.h"
+#include "flows/match_fixture.h"
 
 #include "app/activity_indicator.h"
 #include "app/status_bar.h"
@@ -166,10 +166,12 @@ TEST_F(FinishFixture, AFinishWaitsForTheEvidenceRunUnderWayAndArchivesAllItWrote
     writeBytes(dir / "uploaded.zip", fixture.service.uploadBytes(uploads[0].user, uploads[0].storedName));
     std::set<std::string> evidence;
     for (const auto& [name, bytes] : readArchive(dir / "uploaded.zip").entries) {
-        if (std::regex_match(name, std::regex(R"((jl|pr)_[A-Za-z]{10}\.log|scr_\d{8}_\d{6}\.jpg)")) && !bytes.empty())
+        if (std::regex_match(name,
+                             std::regex(R"((jl|pr)_[A-Za-z]{10}\.log|ev_[A-Za-z]{10}\.json|scr_\d{8}_\d{6}\.jpg)")) &&
+            !bytes.empty())
             evidence.insert(name.substr(0, name.find('_')));
     }
-    EXPECT_EQ(evidence, (std::set<std::string>{"jl", "pr", "scr"}));
+    EXPECT_EQ(evidence, (std::set<std::string>{"ev", "jl", "pr", "scr"}));
     EXPECT_TRUE(interaction.callsOf(Kind::Message).isEmpty()); // no run failed for want of its folder
 }
 

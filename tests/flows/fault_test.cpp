@@ -1,4 +1,4 @@
-#include "match/match_fixture.h"
+#include "flows/match_fixture.h"
 
 #include "app/activity_indicator.h"
 #include "app/labeled_edit.h"

@@ -1,4 +1,4 @@
-#include "match/match_fixture.h"
+#include "flows/match_fixture.h"
 
 #include "app/status_bar.h"
 #include "platform/desktop_capture.h"
@@ -64,6 +64,7 @@ TEST_F(MatchFixture, ThirtyRunsAtMostAndTheNextTickStopsTheTimer) {
     EXPECT_EQ(tickLines(window.sessionLog()), 30);
     EXPECT_EQ(sessionFiles("jl_").size(), 30u);
     EXPECT_EQ(sessionFiles("pr_").size(), 30u);
+    EXPECT_EQ(sessionFiles("ev_").size(), 30u);
     const auto screenshots = sessionFiles("scr_");
     EXPECT_EQ(screenshots.size(), 30u);
     for (const auto& shot : screenshots)
@@ -109,6 +110,7 @@ TEST_F(MatchFixture, WithoutTheEncoderRunsStillWriteTheInventories) {
 
     EXPECT_EQ(sessionFiles("jl_").size(), 3u);
     EXPECT_EQ(sessionFiles("pr_").size(), 3u);
+    EXPECT_EQ(sessionFiles("ev_").size(), 3u);
     EXPECT_TRUE(sessionFiles("scr_").empty());
     const auto calls = interaction.calls();
     ASSERT_EQ(calls.size(), 6);

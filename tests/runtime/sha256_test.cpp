@@ -1,0 +1,48 @@
+#include "runtime/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Vector {
+    std::string message;
+    const char* digest;
+};
+
+// FIPS 180-4's examples, the million "a" of its test suite, and the lengths
+// around the padding's edges (55 bytes fit the length into the last block, 56 do not).
+const Vector kVectors[] = {
+    {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+     "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+    {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+    {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+    {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+    {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+    {std::string(65, 'a'), "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
+};
+
+TEST(Sha256, KnownDigests) {
+    for (const Vector& vector : kVectors)
+        EXPECT_EQ(sha256Hex(vector.message), vector.digest) << vector.message.size() << " bytes";
+}
+
+TEST(Sha256, FedInPiecesOfAnySizeGivesTheSameDigest) {
+    for (const Vector& vector : kVectors) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
+            Sha256 hash;
+            for (std::size_t at = 0; at < vector.message.size(); at += piece)
+                hash.update(std::string_view(vector.message).substr(at, piece));
+            EXPECT_EQ(hexDigest(hash.finish()), vector.digest) << vector.message.size() << " bytes by " << piece;
+        }
+    }
+}
+
+} // namespace

@@ -10,7 +10,7 @@ namespace platform {
 class RunningMarker {
 public:
     RunningMarker();
-    ~RunningMarker();
+    ~RunningMarker(); // NOLINT(performance-trivially-destructible): Windows closes the mutex here
     RunningMarker(const RunningMarker&) = delete;
     RunningMarker& operator=(const RunningMarker&) = delete;
 

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -24,7 +24,7 @@ constexpr std::array kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
 constexpr int kMaxAttempts = 20;
 // Enough for the handler, whatever state the faulting thread's own stack is in.
-constexpr std::size_t kAlternateStackSize = 256U * 1024U;
+constexpr std::size_t kAlternateStackSize = std::size_t{256} * 1024;
 
 // Everything the handler reads, prepared by installCrashReporter.
 struct Prepared {
@@ -135,7 +135,8 @@ void writeReport(int signal, const siginfo_t* info, const ucontext_t* context) {
     crash_report::fault(g_report, CrashText().decimal(static_cast<std::uint64_t>(signal)).view(), signalName(signal));
     if (signal == SIGSEGV || signal == SIGBUS)
         crash_report::access(g_report, "em", reinterpret_cast<std::uintptr_t>(info->si_addr));
-    const Module faulting = moduleOf(reinterpret_cast<const void*>(pc));
+    // The context holds the program counter as an integer; dladdr wants it as the address it is.
+    const Module faulting = moduleOf(reinterpret_cast<const void*>(pc)); // NOLINT(performance-no-int-to-ptr)
     crash_report::where(g_report, pc, faulting.path, pc - faulting.base);
 
     // The walk starts in this handler; the frames before the faulting one are the handler's own.
@@ -178,8 +179,8 @@ void onFatalSignal(int signal, siginfo_t* info, void* context) {
     }
     // The handler is back to the default: a fault happens again when the instruction is retried, and a
     // signal that was sent, not caused, ends the process here.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+    static_cast<void>(::signal(signal, SIG_DFL));
+    static_cast<void>(::raise(signal));
 }
 
 long utcOffsetNow() {

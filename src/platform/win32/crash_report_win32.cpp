@@ -88,7 +88,8 @@ std::string_view exceptionName(DWORD code) {
 std::string_view moduleOf(std::uintptr_t address, std::uintptr_t& base) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(address), &module))
+                            // The flag makes this "name" an address inside the module.
+                            reinterpret_cast<LPCWSTR>(address), &module)) // NOLINT(performance-no-int-to-ptr)
         return {};
     const DWORD length = GetModuleFileNameW(module, g_modulePath, static_cast<DWORD>(kMaxPath));
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, g_modulePath, static_cast<int>(length), g_modulePathUtf8,
@@ -112,7 +113,7 @@ void writeStack(CONTEXT& context) {
         PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
         if (function == nullptr) {
             // A leaf function: the return address is on top of the stack.
-            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+            context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp); // NOLINT(performance-no-int-to-ptr)
             context.Rsp += sizeof(DWORD64);
             continue;
         }
@@ -132,11 +133,10 @@ HANDLE openReport(const SYSTEMTIME& now) {
         at = copyWide(g_reportPath, at, kMaxPath, L"\\");
         // The name is ASCII: each byte is its own UTF-16 unit.
         for (const char byte : g_utf8.view()) {
-            const wchar_t unit = static_cast<wchar_t>(byte);
+            const auto unit = static_cast<wchar_t>(byte);
             at = copyWide(g_reportPath, at, kMaxPath, std::wstring_view(&unit, 1));
         }
-        const HANDLE file =
-            CreateFileW(g_reportPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(g_reportPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -189,7 +189,7 @@ void report(const EXCEPTION_RECORD* record, CONTEXT& context) {
 
     // The folder is made at start-up; a fault before that, or a player who removed it, finds none.
     CreateDirectoryW(g_prepared->folder.c_str(), nullptr);
-    const HANDLE file = openReport(now);
+    HANDLE file = openReport(now);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -208,7 +208,7 @@ struct Reporter {
 };
 Reporter g_reporter;
 
-DWORD WINAPI reportWhenFaulted(void*) {
+DWORD WINAPI reportWhenFaulted(void* /*unused*/) {
     WaitForSingleObject(g_reporter.faulted, INFINITE);
     report(g_reporter.record, g_context);
     SetEvent(g_reporter.reported);
@@ -235,7 +235,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
 }
 
 // abort(), and std::terminate() through it, end the process without an exception.
-void onAbort(int) {
+void onAbort(int /*signal*/) {
     RtlCaptureContext(&g_context);
     reportOnce(nullptr);
     TerminateProcess(GetCurrentProcess(), 3);
@@ -243,10 +243,10 @@ void onAbort(int) {
 
 void startReporter() {
     g_reporter.faulted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    const HANDLE reported = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE reported = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (g_reporter.faulted == nullptr || reported == nullptr)
         return;
-    const HANDLE thread = CreateThread(nullptr, 0, reportWhenFaulted, nullptr, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, reportWhenFaulted, nullptr, 0, nullptr);
     if (thread == nullptr)
         return;
     CloseHandle(thread);
@@ -262,7 +262,7 @@ void installCrashReporter(const CrashReportSettings& settings) {
                               wide(settings.noticeAfterPathUtf8), settings.notice};
     startReporter();
     SetUnhandledExceptionFilter(onUnhandledException);
-    std::signal(SIGABRT, onAbort);
+    static_cast<void>(std::signal(SIGABRT, onAbort));
     // No "abnormal program termination" box of the C runtime's own: the report's notice is the one.
     SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
 }

@@ -16,8 +16,8 @@ packages=(
   chromium
   # Windows layer; fonts-wine gives Wine the Tahoma its dialogs ask for
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine
-  # the Windows installer (makensis)
-  nsis
+  # the Windows installer (makensis) and its Authenticode signatures
+  nsis osslsigncode
   # analysis: fuzzers and sanitizers (clang), linters, memcheck
   clang libclang-rt-14-dev clang-tidy clang-format cppcheck valgrind
 )

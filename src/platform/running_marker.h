@@ -15,7 +15,7 @@ public:
     RunningMarker& operator=(const RunningMarker&) = delete;
 
 private:
-    void* m_handle = nullptr;
+    [[maybe_unused]] void* m_handle = nullptr; // the mutex on Windows; unused elsewhere
 };
 
 } // namespace platform

@@ -166,9 +166,7 @@ private:
         case Kind::ProcessList:
             return readList(index, entry, m_evidence.processLists);
         case Kind::ExtendedEvidence:
-            m_evidence.extendedEvidence.push_back({entry.name, entry.modified});
-            m_archive.read(index, [](std::span<const unsigned char>) {});
-            return;
+            return readExtendedEvidence(index, entry);
         case Kind::Screenshot:
             return readMedia(index, entry, *evidence->time, m_evidence.screenshots, "scr-", ".jpg");
         case Kind::Clip:
@@ -183,6 +181,31 @@ private:
             bytes.append(reinterpret_cast<const char*>(chunk.data()), take);
         });
         m_evidence.log = readLogFacts(bytes);
+    }
+
+    // Held whole up to its limit and decoded by the client's reader; a file it refuses is a finding of its own.
+    void readExtendedEvidence(std::size_t index, const ArchiveEntry& entry) {
+        std::string bytes;
+        bool tooLarge = false;
+        m_archive.read(index, [&bytes, &tooLarge](std::span<const unsigned char> chunk) {
+            if (tooLarge || chunk.size() > kMaxExtendedEvidenceBytes - bytes.size()) {
+                tooLarge = true;
+                return;
+            }
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        });
+        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
+        if (tooLarge) {
+            file.error = "O arquivo de evidências passa de " +
+                         std::to_string(kMaxExtendedEvidenceBytes / (1024 * 1024)) + " MiB e não foi lido.";
+        } else {
+            try {
+                file.content = probes::decodeExtendedEvidence(bytes);
+            } catch (const probes::ExtendedEvidenceError& error) {
+                file.error = error.what();
+            }
+        }
+        m_evidence.extendedEvidence.push_back(std::move(file));
     }
 
     void readList(std::size_t index, const ArchiveEntry& entry, std::vector<ListFile>& lists) {
@@ -266,7 +289,7 @@ void sortIntoRuns(MatchEvidence& evidence) {
     addLists(evidence.windowLists, &Run::windowList);
     addLists(evidence.processLists, &Run::processList);
     for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
-        const DatedFile& file = evidence.extendedEvidence[i];
+        const ExtendedFile& file = evidence.extendedEvidence[i];
         if (file.modified)
             files.push_back({*file.modified, &Run::extendedEvidence, i, file.entryName});
         else

@@ -47,11 +47,7 @@ bool inTemporaryFolder(std::string_view platform, std::string_view imagePath) {
         return false;
     }
     const std::string path = windowsPath(imagePath);
-    const std::size_t name = path.rfind('\\');
-    if (name == std::string::npos)
-        return false;
-    const std::string folders = path.substr(0, name + 1);
-    return folders.find("\\temp\\") != std::string::npos || folders.find("\\tmp\\") != std::string::npos;
+    return path.find("\\temp\\") != std::string::npos || path.find("\\tmp\\") != std::string::npos;
 }
 
 bool systemNameOutOfPlace(std::string_view platform, std::string_view imagePath) {

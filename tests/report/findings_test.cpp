@@ -157,6 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                         s.runs[2].extended.windows.front().overrideRedirect = true;
                     },
                     {{"Janela sobreposta transparente ao clique", 3}}},
+        FindingCase{"topmostLayeredGameThatTakesClicksIsNoOverlay",
+                    [](SessionSpec& s) {
+                        s.runs[2].extended.windows[0].topmost = true;
+                        s.runs[2].extended.windows[0].layered = true;
+                    },
+                    {}},
         FindingCase{"clickThroughAloneIsNoOverlay", [](SessionSpec& s) { overlay(s.runs[2], nullptr); }, {}},
         FindingCase{"processFromATemporaryFolder",
                     [](SessionSpec& s) {

@@ -213,6 +213,13 @@ std::vector<std::pair<std::string, std::string>> run(const std::string& windows,
             {kScreenshot, samples::jpeg(8, 8)}};
 }
 
+// A run whose extended evidence holds these bytes.
+std::vector<std::pair<std::string, std::string>> runWithEvidence(std::string bytes) {
+    auto files = run("", "a.exe\r\n");
+    files.emplace_back("ev_AbcdefghiA.json", std::move(bytes));
+    return files;
+}
+
 std::string manyProcesses() {
     std::string list;
     for (int i = 0; i < 100000; ++i)
@@ -251,6 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "<span class=\"cc\">U+0081</span><span class=\"cc\">U+008D</span><span "
                      "class=\"cc\">U+008F</span><span class=\"cc\">U+0090</span><span class=\"cc\">U+009D</span>"},
                     {}},
+        ContentCase{"extendedEvidenceTooLarge",
+                    runWithEvidence(std::string(9u << 20, ' ')),
+                    {"Arquivo de evidências ilegível",
+                     "ev_AbcdefghiA.json: O arquivo de evidências passa de 8 MiB e não foi lido."},
+                    {}},
+        ContentCase{
+            "extendedEvidenceOfMarkup",
+            runWithEvidence("<script>alert(1)</script>"),
+            {"Arquivo de evidências ilegível", "ev_AbcdefghiA.json: O arquivo de evidências não é um JSON válido"},
+            {"<script"}},
         ContentCase{
             "utf8Log", run("", "a.exe\r\n", "[Jogo Selecionado:] S\xC3\xA3o\r\n" + kLog), {"S\xC3\x83\xC2\xA3o"}, {}}),
     [](const testing::TestParamInfo<ContentCase>& c) { return std::string(c.param.name); });

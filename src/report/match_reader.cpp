@@ -183,19 +183,25 @@ private:
         m_evidence.log = readLogFacts(bytes);
     }
 
-    // Held whole up to its limit and decoded by the client's reader; a file it refuses is a finding of its own.
+    // Held whole within the limits and decoded by the client's reader; a file it refuses is a finding of its own.
     void readExtendedEvidence(std::size_t index, const ArchiveEntry& entry) {
+        const std::uint64_t limit =
+            std::min(kMaxExtendedEvidenceBytes, kMaxExtendedEvidenceTotal - m_extendedEvidenceBytes);
         std::string bytes;
         bool tooLarge = false;
-        m_archive.read(index, [&bytes, &tooLarge](std::span<const unsigned char> chunk) {
-            if (tooLarge || chunk.size() > kMaxExtendedEvidenceBytes - bytes.size()) {
+        m_archive.read(index, [&bytes, &tooLarge, limit](std::span<const unsigned char> chunk) {
+            if (tooLarge || chunk.size() > limit - bytes.size()) {
                 tooLarge = true;
                 return;
             }
             bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
         });
+        m_extendedEvidenceBytes += bytes.size();
         ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
-        if (tooLarge) {
+        if (tooLarge && limit < kMaxExtendedEvidenceBytes) {
+            file.error = "Os arquivos de evidências deste arquivo compactado passam de " +
+                         std::to_string(kMaxExtendedEvidenceTotal / (1024 * 1024)) + " MiB; este não foi lido.";
+        } else if (tooLarge) {
             file.error = "O arquivo de evidências passa de " +
                          std::to_string(kMaxExtendedEvidenceBytes / (1024 * 1024)) + " MiB e não foi lido.";
         } else {
@@ -256,6 +262,7 @@ private:
     EvidenceArchive& m_archive;
     std::filesystem::path m_folder;
     MatchEvidence& m_evidence;
+    std::uint64_t m_extendedEvidenceBytes = 0; // held so far
 };
 
 struct Placed {

@@ -95,6 +95,21 @@ if(WIN32)
   install(FILES "${VORN_PACKAGING_DIR}/windows/LEIA-ME.txt" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION .)
   include("${VORN_PACKAGING_DIR}/windows/installer-files.cmake")
 
+  # Authenticode. With VORN_WINDOWS_SIGN on, cpack signs these staged files (after stripping them), and makensis
+  # the uninstaller it packs (so that the one written on the player's disk is signed) and the installer itself,
+  # all through packaging/windows/sign-file.sh with the certificate its environment names: the league's for a
+  # release (packaging/windows/sign-release.sh), a throw-away one in CI; never one from the repository.
+  option(VORN_WINDOWS_SIGN "Sign the Windows installer and the executables it installs" OFF)
+  # Every executable the installer ships.
+  set(VORN_WINDOWS_SIGNED_FILES vorn-anticheat.exe ffmpeg.exe)
+  if(VORN_WINDOWS_SIGN)
+    set(_vorn_sign "${VORN_PACKAGING_DIR}/windows/sign-file.sh")
+    set(CPACK_VORN_SIGN_SCRIPT "${_vorn_sign}")
+    set(CPACK_VORN_SIGNED_FILES ${VORN_WINDOWS_SIGNED_FILES})
+    set(CPACK_PRE_BUILD_SCRIPTS "${VORN_PACKAGING_DIR}/windows/sign-staged-files.cmake")
+    set(CPACK_VORN_NSIS_SIGNING "!uninstfinalize 'bash \"${_vorn_sign}\" \"%1\"' = 0\n  !finalize 'bash \"${_vorn_sign}\" \"%1\"' = 0")
+  endif()
+
   set(CPACK_GENERATOR NSIS)
   set(CPACK_PACKAGE_FILE_NAME "VornAntiCheat-${PROJECT_VERSION}-setup")
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")

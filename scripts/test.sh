@@ -87,7 +87,6 @@ port=$(cat "$service_dir/port")
 cmake --preset windows-release -DVORN_SERVICE_BASE_URL="https://127.0.0.1:$port/" \
   -DVORN_SERVICE_CA_FILE="$PWD/$service_dir/tls/ca.pem" -DVORN_WINDOWS_FFMPEG_DIR="$(dirname "$ffmpeg_win")"
 cmake --build --preset windows-release -j "$jobs"
-bash scripts/check-windows-exe.sh build/windows-release/src/vorn-anticheat.exe
 # The tests' services run natively, through the broker the dev build above made.
 bash scripts/wine-tests.sh
 
@@ -96,7 +95,10 @@ bash packaging/windows/test-wine-client.sh --exe build/windows-release/src/vorn-
   --stand-in build/mingw/tests/probes/ffmpeg_stand_in.exe --devserver build/dev/devserver/vorn-devserver \
   --ca-dir "$service_dir/tls" --port "$port" --artefacts build/artefacts/wine-client
 
-section "Windows installer: made with NSIS, installed, started and uninstalled under Wine"
+section "Windows signing: every certificate a release must not be signed with is refused"
+bash packaging/windows/test-signing.sh
+
+section "Windows installer: signed, installed over an older version, refusals, started and uninstalled under Wine"
 bash packaging/windows/test-installer.sh
 
 section "Windows installer, black box: the installed client's whole session with its own ffmpeg.exe, then uninstalled"

@@ -14,6 +14,12 @@
 #                                        Wine's x11 driver), waits for its main window, ends it
 #   test-installer.sh uninstall [BUILD]  uninstalls silently; every file that is not the
 #                                        installer's must still be there, none of the installer's
+# The installer and every executable in it are signed (packaging/windows/sign-file.sh) with
+# the certificate VORN_SIGN_PKCS12 names or, without one, with a throw-away one made for the
+# run (its CA in BUILD/assinatura-de-teste); every signature is verified, the uninstaller's
+# as the installer wrote it on disk. The round first installs an older build (BUILD-anterior,
+# the same sources claiming a lower version), then this one over it, and proves that the
+# older one is refused over it and that neither installs while the client runs.
 # The steps after "make" work in the caller's prefix (source scripts/wine-prefix.sh), so
 # other checks, such as a whole match with the installed client, can run between them:
 # install, start (before anything else has run the client: it proves the working folder
@@ -46,19 +52,66 @@ shortcut() { echo "$(unix_path "$(win_env APPDATA)")/Microsoft/Windows/Start Men
 # Windows compares paths without case; Wine's own answers vary in it.
 same_path() { [ "${1,,}" = "${2,,}" ]; }
 
-make_installer() {
-  local ffmpeg_dir start=$SECONDS
+# The signing certificate: the caller's, or a throw-away one made for this run.
+signing_setup() {
+  [ -z "${VORN_SIGN_PKCS12:-}" ] || return 0
+  local dir=$build/assinatura-de-teste
+  rm -rf "$dir"
+  bash "$here/make-test-certificate.sh" "$dir"
+  export VORN_SIGN_PKCS12=$dir/assinatura.p12 VORN_SIGN_PASSWORD_FILE=$dir/senha.txt
+}
+ca_file() { echo "${VORN_SIGN_CA_FILE:-$build/assinatura-de-teste/ca.pem}"; }
+verify_signed() {
+  local file
+  for file in "$@"; do
+    osslsigncode verify -CAfile "$(ca_file)" -in "$file" >/dev/null 2>&1 || fail "$file não tem uma assinatura válida"
+  done
+}
+
+# Configures BUILD_DIR (with the extra cache settings given) and builds TARGET.
+configure_and_build() {
+  local dir=$1 target=$2 ffmpeg_dir
+  shift 2
   VORN_WIN_DEPS=$(bash "$top/scripts/win-deps.sh")
   export VORN_WIN_DEPS
   ffmpeg_dir=$(bash "$top/scripts/build-ffmpeg-win.sh" | tail -1)
-  (cd "$top" && cmake --preset windows-release -B "$build" -DVORN_WINDOWS_FFMPEG_DIR="$ffmpeg_dir" >/dev/null)
-  cmake --build "$build" -j2 >/dev/null
-  (cd "$build" && cpack -G NSIS >/dev/null)
+  (cd "$top" && cmake --preset windows-release -B "$dir" -DVORN_WINDOWS_FFMPEG_DIR="$ffmpeg_dir" \
+    -DVORN_WINDOWS_SIGN=ON "$@" >/dev/null)
+  cmake --build "$dir" -j2 --target "$target" >/dev/null
+}
+
+make_installer() {
+  local start=$SECONDS
+  signing_setup
+  configure_and_build "$build" all -DVORN_VERSION_OVERRIDE=
+  # Made as a league makes its release: signed, with the relink kit, the unstripped client and the sums.
+  VORN_SIGN_CA_FILE=$(ca_file) bash "$here/sign-release.sh" "$build" "$build/versao"
   [ -f "$(setup_exe)" ] || fail "cpack não fez $(setup_exe)"
-  check_relink_kit "$(bash "$here/make-relink-kit.sh" "$build")"
-  say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, $((SECONDS - start)) s"
+  (cd "$build/versao" && sha256sum --quiet -c SHA256SUMS) || fail "as somas SHA-256 não conferem"
+  [ "$(cd "$build/versao" && ls | sort | tr '\n' ' ')" = "SHA256SUMS VornAntiCheat-$(version)-depuracao.zip VornAntiCheat-$(version)-religar.zip VornAntiCheat-$(version)-setup.exe " ] ||
+    fail "a versão não tem o que deve: $(ls "$build/versao" | tr '\n' ' ')"
+  bash "$top/scripts/check-windows-exe.sh" "$(staging)/vorn-anticheat.exe" >&2
+  verify_signed "$(setup_exe)" "$(staging)"/*.exe
+  check_relink_kit "$build/versao/VornAntiCheat-$(version)-religar.zip"
+  say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, assinado, $((SECONDS - start)) s"
+  local older_start=$SECONDS
+  configure_and_build "$(older_build)" vorn-anticheat -DVORN_VERSION_OVERRIDE="$(older_version)"
+  (cd "$(older_build)" && cpack -G NSIS >/dev/null)
+  [ -f "$(older_setup_exe)" ] || fail "cpack não fez $(older_setup_exe)"
+  say "$(older_setup_exe): $((SECONDS - older_start)) s"
   setup_exe
 }
+
+# An older build of the same sources, which claims a lower version.
+older_build() { echo "$build-anterior"; }
+older_version() {
+  local major minor patch
+  IFS=. read -r major minor patch <<<"$(version)"
+  if [ "$patch" -gt 0 ]; then echo "$major.$minor.$((patch - 1))"
+  elif [ "$minor" -gt 0 ]; then echo "$major.$((minor - 1)).99"
+  else echo "$((major - 1)).99.99"; fi
+}
+older_setup_exe() { echo "$(older_build)/VornAntiCheat-$(older_version)-setup.exe"; }
 
 # The kit the licence notice promises must give back the client: relinked
 # against the same Qt, the same bytes but for the link's time, which the linker
@@ -76,25 +129,39 @@ check_relink_kit() {
   say "$kit: $(stat -c %s "$kit") bytes, refaz o vorn-anticheat.exe"
 }
 
+# Every file under the installation folder that is not the installer's, with its SHA-256: the player's.
+players_files() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  (cd "$dir" && find . -type f | sort | grep -vxF -f <( (cd "$(staging)" && find . -type f; echo "./$uninstaller") | sort) |
+    while IFS= read -r f; do sha256sum "$f"; done) || true
+}
+
 install_client() {
-  local setup dir_win dir stage manifest
+  local setup dir_win dir stage manifest players
   setup=$(setup_exe)
   [ -f "$setup" ] || fail "$setup não existe: rode '$0 make' antes"
   # NSIS writes RequestExecutionLevel user as asInvoker: Windows asks for no elevation.
   grep -aq 'level="asInvoker"' "$setup" || fail "o instalador pede direitos de administrador"
-  wine "$setup" /S || fail "o instalador terminou com o código $?"
-
   dir_win=$(install_dir_win)
   dir=$(unix_path "$dir_win")
+  # Over an earlier installation the player's files must come through untouched.
+  players=$(players_files "$dir")
+  wine "$setup" /S || fail "o instalador terminou com o código $?"
+
   [ -d "$dir" ] || fail "nada instalado em $dir_win"
   same_path "$(wine reg query "$uninstall_key" /v InstallLocation | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')" "$dir_win" ||
     fail "a chave de desinstalação não aponta para $dir_win"
+  check_one_entry "$(version)"
 
-  # Exactly the staged files, byte for byte, and the uninstaller.
+  # Exactly the staged files, byte for byte, the uninstaller, and what the player had there.
   stage=$(staging)
-  manifest=$( (cd "$stage" && find . -type f; echo "./$uninstaller") | sort)
+  manifest=$( (cd "$stage" && find . -type f; echo "./$uninstaller"; sed 's/^[0-9a-f]*  //' <<<"$players" | grep . || true) | sort)
   [ "$(cd "$dir" && find . -type f | sort)" = "$manifest" ] ||
     fail "os arquivos instalados não são os do instalador: $(diff <(echo "$manifest") <(cd "$dir" && find . -type f | sort) | tr '\n' ' ')"
+  [ "$(players_files "$dir")" = "$players" ] || fail "os arquivos do jogador mudaram na instalação"
+  # Signed, the uninstaller too as the installer wrote it.
+  verify_signed "$dir"/*.exe
   (cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
     cmp -s "$stage/$f" "$dir/$f" || fail "$f instalado difere do original"
   done
@@ -120,6 +187,55 @@ check_shortcut() {
   workdir=$(sed -n 's/^workdir=//p' <<<"$fields")
   same_path "$target" "$dir_win\\vorn-anticheat.exe" || fail "o atalho aponta para '$target'"
   same_path "$workdir" "$dir_win" || fail "o atalho inicia em '$workdir'"
+}
+
+# One entry in the list of installed programs, with VERSION.
+check_one_entry() {
+  local entries
+  entries=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    grep -cE '^[[:space:]]+DisplayName[[:space:]]+REG_SZ[[:space:]]+Vorn Anti Cheater$' || true)
+  [ "$entries" = 1 ] || fail "$entries entradas na lista de programas instalados"
+  [ "$(wine reg query "$uninstall_key" /v DisplayVersion | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')" = "$1" ] ||
+    fail "a lista de programas instalados não diz a versão $1"
+}
+
+# Installs the older build, as a player who had it would.
+install_older() {
+  wine "$(older_setup_exe)" /S || fail "o instalador anterior terminou com o código $?"
+  check_one_entry "$(older_version)"
+  say "instalada a versão anterior, $(older_version)"
+}
+
+# Whatever is in the installation folder and the list of installed programs, to compare before and after.
+installation_state() {
+  local dir
+  dir=$(unix_path "$(install_dir_win)")
+  (cd "$dir" && find . -type f | sort | while IFS= read -r f; do sha256sum "$f"; done)
+  wine reg query "$uninstall_key" | tr -d '\r'
+}
+
+# An installer that must refuse: a code that is not 0, and nothing changed.
+check_refused() {
+  local what=$1 setup=$2 before status=0
+  before=$(installation_state)
+  wine "$setup" /S || status=$?
+  [ "$status" -ne 0 ] || fail "$what: o instalador terminou com o código 0"
+  [ "$(installation_state)" = "$before" ] || fail "$what: o instalador mudou a instalação"
+  say "$what: recusado (código $status), nada mudou"
+}
+
+# The client running from the installation folder; its process id on the last line.
+run_client() {
+  local dir target
+  dir=$(unix_path "$(install_dir_win)")
+  (cd "$dir" && exec wine "$dir/vorn-anticheat.exe") >/dev/null 2>&1 &
+  target=$!
+  for _ in $(seq 60); do
+    xdotool search --onlyvisible --name '^VORN Anti-Cheat$' >/dev/null 2>&1 && break
+    sleep 1
+  done
+  xdotool search --onlyvisible --name '^VORN Anti-Cheat$' >/dev/null 2>&1 || fail "o cliente não abriu"
+  echo "$target"
 }
 
 # Starts the client as Explorer starts the shortcut: its target, in its working
@@ -187,18 +303,29 @@ add_player_data() {
   printf '[listar]\r\nemail=jogador@exemplo.com\r\n' >"$dir/vorn-anticheat.ini"
   printf 'x' >"$dir/QWERTYUIOP/Log.log"
   printf 'PK' >"$dir/ASDFGHJKLZ.zip"
+  # An unfinished match: its record, which the next version must find as it was, and its folder.
+  printf '{"formato": "vorn-partida", "versao": 1, "pasta": "QWERTYUIOP"}' >"$dir/partida-QWERTYUIOP.json"
+  printf 'Relat\303\263rio de falha\r\n' >"$dir/logs/falha-20260101_120000.txt"
 }
 
 round() {
-  local start=$SECONDS dir
+  local start=$SECONDS dir client
   # shellcheck source=../../scripts/wine-prefix.sh
   VORN_WINE_GRAPHICS=x11 source "$top/scripts/wine-prefix.sh"
   trap wine_prefix_cleanup EXIT
-  dir=$(install_client | tail -1)
+  # A player's installation of the older version, used: its client started from its shortcut, data beside it.
+  install_older
   start_client
-  add_player_data "$dir"
+  add_player_data "$(unix_path "$(install_dir_win)")"
+  dir=$(install_client | tail -1)
+  say "a versão $(version) instalada por cima da $(older_version) em $dir, os dados do jogador intactos"
+  check_refused "versão anterior por cima da $(version)" "$(older_setup_exe)"
+  client=$(run_client | tail -1)
+  check_refused "instalação com o cliente aberto" "$(setup_exe)"
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
   uninstall_client
-  say "instalação, início e desinstalação sob Wine: $((SECONDS - start)) s"
+  say "instalação, atualização, recusas e desinstalação sob Wine: $((SECONDS - start)) s"
 }
 
 case $step in

@@ -1,5 +1,9 @@
+#include "app/crash_reporting.h"
 #include "app/start_sequence.h"
+#include "platform/running_marker.h"
 
 int main(int argc, char** argv) {
+    installCrashReporting();
+    const platform::RunningMarker running;
     return runStartSequence(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "app/principal.h"
 #include "app/status_bar.h"
 #include "match/session_record_store.h"
+#include "platform/unicode.h"
 #include "service/service_fixture.h"
 
 #include "common/temp_dir.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +98,22 @@ TEST_F(ResumeTest, NoKeepsEverythingAndAsksAgainAtTheNextStart) {
         EXPECT_EQ(readBytes(dir / "partida-Sessao0001.json"), recordBytes);
         EXPECT_EQ(readBytes(dir / "Sessao0001" / "pr_1.txt"), "processos");
     }
+}
+
+// A run that died of a fault (the client's crash reporting, in a program that faults on purpose) leaves its report
+// and its match; the next start offers the match.
+TEST_F(ResumeTest, AMatchLeftByARunThatCrashedIsOfferedAtTheNextStart) {
+    QProcess crashed;
+    crashed.setWorkingDirectory(QString::fromStdString(platform::pathToUtf8(dir.path())));
+    crashed.start(QStringLiteral(VORN_CRASH_TRIGGER), {QStringLiteral("null-write")});
+    ASSERT_TRUE(crashed.waitForFinished(60000));
+    ASSERT_EQ(crashed.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(filesEndingIn(dir / "logs", ".txt").size(), 1u) << crashed.readAllStandardError().toStdString();
+
+    interaction.answerNextConfirmation(false);
+    const auto window = signIn();
+    EXPECT_EQ(asked(), QStringList{kQuestion});
+    EXPECT_TRUE(fs::exists(dir / "Sessao0001" / "pr_1.log"));
 }
 
 TEST_F(ResumeTest, AnotherAccountIsNeverAsked) {

@@ -5,6 +5,7 @@
 #include "common/temp_dir.h"
 #include "platform/desktop_capture.h"
 #include "platform/local_time.h"
+#include "platform/window_facts.h"
 #include "probes/evidence_names.h"
 #include "probes/probe_test_support.h"
 #include "runtime/util.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <thread>
 #include <unistd.h>
@@ -180,6 +182,112 @@ TEST(X11WindowList, ShowsViewableTitledClientsWithTheirProcessTopmostFirst) {
         EXPECT_EQ(line.find("Janela retirada"), std::string::npos);
         EXPECT_NE(line, "Processo: " + exe + " | Título: ");
     }
+}
+
+void setProperty(Display* display, Window window, const char* name, const char* type, const std::string& bytes) {
+    XChangeProperty(display, window, XInternAtom(display, name, False), XInternAtom(display, type, False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<int>(bytes.size()));
+}
+
+const platform::WindowFacts* factsAt(const std::vector<platform::WindowFacts>& facts, std::int32_t left) {
+    const auto found =
+        std::find_if(facts.begin(), facts.end(), [&](const platform::WindowFacts& f) { return f.left == left; });
+    return found == facts.end() ? nullptr : &*found;
+}
+
+TEST(X11WindowFacts, ReadTitlesClassesAndVisibilityAsTheServerHoldsThem) {
+    REQUIRE_DISPLAY();
+    enum class Shown { Mapped, Minimised, Withdrawn };
+    struct Case {
+        std::optional<std::string> netWmName; // UTF8_STRING
+        std::optional<std::string> wmName;    // STRING (Latin-1)
+        std::optional<std::string> wmClass;
+        Shown shown;
+        std::string title;     // "" also when absent
+        std::string className; // expected
+    };
+    const std::vector<Case> cases = {
+        {"T\xC3\xADtulo \xE2\x9C\x93", "ignorado", std::string("inst\0Classe\0", 12), Shown::Mapped,
+         "T\xC3\xADtulo \xE2\x9C\x93", "Classe"},
+        {std::nullopt, "Caf\xE9", std::string("inst\0Classe", 11), Shown::Mapped, "Caf\xC3\xA9", "Classe"},
+        {std::string("antes\0depois", 12), std::nullopt, "sozinho", Shown::Mapped, "antes", ""},
+        {std::nullopt, std::nullopt, std::string("\0Vazia\0", 7), Shown::Mapped, "", "Vazia"},
+        {"Minimizada", std::nullopt, std::nullopt, Shown::Minimised, "Minimizada", ""},
+        {"Retirada", std::nullopt, std::nullopt, Shown::Withdrawn, "", ""},
+    };
+    TestWindows windows;
+    ASSERT_NE(windows.display(), nullptr);
+    Display* d = windows.display();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Window window = windows.create(nullptr, nullptr, true);
+        XMoveWindow(d, window, 2000 + 200 * static_cast<int>(i), 10);
+        if (c.netWmName)
+            setProperty(d, window, "_NET_WM_NAME", "UTF8_STRING", *c.netWmName);
+        if (c.wmName)
+            setProperty(d, window, "WM_NAME", "STRING", *c.wmName);
+        if (c.wmClass)
+            setProperty(d, window, "WM_CLASS", "STRING", *c.wmClass);
+        if (c.shown == Shown::Mapped)
+            windows.map(window);
+        if (c.shown == Shown::Minimised)
+            windows.markManaged(window, 3);
+    }
+    windows.sync();
+
+    const std::vector<platform::WindowFacts> facts = platform::visibleTopLevelWindowFacts();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        const platform::WindowFacts* window = factsAt(facts, 2000 + 200 * static_cast<std::int32_t>(i));
+        if (c.shown == Shown::Withdrawn) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->title, c.title);
+        EXPECT_EQ(window->className, c.className);
+        EXPECT_EQ(window->processId, static_cast<std::uint32_t>(getpid()));
+        EXPECT_EQ(window->minimised, c.shown == Shown::Minimised);
+        EXPECT_EQ(window->right - window->left, 120);
+    }
+}
+
+TEST(X11WindowFacts, AFrameIsStoodForByTheClientInsideItAtTheClientsPlaceOnTheScreen) {
+    REQUIRE_DISPLAY();
+    TestWindows windows;
+    ASSERT_NE(windows.display(), nullptr);
+    // Frames as a window manager makes them: untitled, the client one or two levels inside.
+    const Window frame = windows.create(nullptr, nullptr, false);
+    XMoveWindow(windows.display(), frame, 3000, 30);
+    const Window client = windows.create("Cliente enquadrado", nullptr, true, frame);
+    windows.markManaged(client);
+    const Window deepFrame = windows.create(nullptr, nullptr, false);
+    XMoveWindow(windows.display(), deepFrame, 3400, 30);
+    const Window decoration = windows.create(nullptr, nullptr, false, deepFrame);
+    const Window wrapper = windows.create(nullptr, nullptr, false, deepFrame);
+    const Window deepClient = windows.create("Cliente profundo", nullptr, true, wrapper);
+    windows.markManaged(deepClient);
+    for (Window window : {frame, client, deepFrame, decoration, wrapper, deepClient})
+        windows.map(window);
+    windows.sync();
+
+    const std::vector<platform::WindowFacts> facts = platform::visibleTopLevelWindowFacts();
+
+    EXPECT_EQ(factsAt(facts, 3000), nullptr);
+    const platform::WindowFacts* shown = factsAt(facts, 3010);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->title, "Cliente enquadrado");
+    EXPECT_EQ(shown->processId, static_cast<std::uint32_t>(getpid()));
+    EXPECT_EQ((std::array<std::int32_t, 3>{shown->top, shown->right, shown->bottom}),
+              (std::array<std::int32_t, 3>{40, 3130, 120}));
+    EXPECT_EQ(factsAt(facts, 3400), nullptr);
+    const platform::WindowFacts* deep = factsAt(facts, 3420);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->title, "Cliente profundo");
+    EXPECT_LT(deep - facts.data(), shown - facts.data()); // topmost first
 }
 
 TEST(X11EvidenceRun, WritesTheFourFilesWithRealFfmpeg) {

@@ -1,5 +1,6 @@
 #include "platform/top_level_windows.h"
 
+#include "platform/posix/x11_title.h"
 #include "platform/unicode.h"
 
 #include <X11/Xatom.h>
@@ -134,38 +135,30 @@ Window clientOf(Display* display, Window topLevel) {
     return topLevel;
 }
 
-std::string latin1ToUtf8(const unsigned char* bytes, std::size_t length) {
-    std::u32string codePoints(bytes, bytes + length);
-    return codePointsToUtf8(codePoints);
+std::optional<x11::PropertyBytes> bytesOf(const std::optional<Property>& property) {
+    if (!property)
+        return std::nullopt;
+    const std::size_t length = property->format == 8 ? property->items : 0; // only 8-bit texts are read
+    return x11::PropertyBytes{property->type, property->format,
+                              std::string_view(reinterpret_cast<const char*>(property->data.get()), length)};
 }
 
 std::string titleOf(Display* display, Window window) {
     const Atom utf8String = atom(display, "UTF8_STRING");
-    if (const std::optional<Property> name = readProperty(display, window, atom(display, "_NET_WM_NAME"));
-        name && name->type == utf8String && name->format == 8) {
-        return std::string(reinterpret_cast<const char*>(name->data.get()), name->items);
-    }
+    if (std::optional<std::string> title =
+            x11::netWmNameTitle(bytesOf(readProperty(display, window, atom(display, "_NET_WM_NAME"))), utf8String))
+        return *std::move(title);
     XTextProperty text{};
     if (!XGetWMName(display, window, &text))
         return {};
     const XPointer<unsigned char> owner(text.value);
-    if (!text.value || text.format != 8)
+    if (!text.value)
         return {};
-    if (text.encoding == utf8String)
-        return std::string(reinterpret_cast<const char*>(text.value), text.nitems);
-    if (text.encoding != XA_STRING) {
-        char** list = nullptr;
-        int count = 0;
-        // A positive status counts characters that had no UTF-8 form; the list is made all the same.
-        if (Xutf8TextPropertyToTextList(display, &text, &list, &count) >= Success && list) {
-            std::string joined;
-            for (int i = 0; i < count; ++i)
-                joined += list[i];
-            XFreeStringList(list);
-            return joined;
-        }
-    }
-    return latin1ToUtf8(text.value, text.nitems);
+    const std::size_t length = text.format == 8 ? text.nitems : 0;
+    return x11::wmNameTitle(display,
+                            x11::PropertyBytes{text.encoding, text.format,
+                                               std::string_view(reinterpret_cast<const char*>(text.value), length)},
+                            utf8String);
 }
 
 } // namespace

@@ -75,7 +75,11 @@ TEST(ExtendedEvidenceReport, FlagsTheOverlayAndTheSvchostOfTheWineRun) {
         {"Nome de programa do sistema fora da pasta do sistema", 2, {svchost}},
         {"Processo executado de uma pasta temporária", 2, {svchost, "writer.exe (pid 276): Z:\\tmp\\evex\\writer.exe"}},
     };
-    EXPECT_EQ(reportOf(spec).findings, expected);
+    const Report report = reportOf(spec);
+    EXPECT_EQ(report.findings, expected);
+    EXPECT_NE(report.page.find("<h4><bdi>Evidências estendidas (ev_AbcdefghiB.json)</bdi></h4>\n<p><bdi>Janelas "
+                               "visíveis: 1; processos: 9; executáveis vistos pela primeira vez: 8</bdi></p>"),
+              std::string::npos);
 }
 
 TEST(ExtendedEvidenceReport, ShowsAWindowsTitleAsPlainText) {

@@ -36,7 +36,9 @@ void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings)
         const auto& slot = evidence.runs[r].extendedEvidence;
         if (!slot || !evidence.extendedEvidence[*slot].content)
             continue;
-        std::vector<std::string> excluded, monitorOnly, overlays;
+        std::vector<std::string> excluded;
+        std::vector<std::string> monitorOnly;
+        std::vector<std::string> overlays;
         for (const probes::EvidenceWindow& window : evidence.extendedEvidence[*slot].content->windows) {
             using Affinity = probes::DisplayAffinity;
             if (window.displayAffinity == Affinity::ExcludeFromCapture)

@@ -10,23 +10,27 @@ std::string describe(const probes::EvidenceProcess& process) {
     return process.name + " (pid " + std::to_string(process.processId) + "): " + *process.imagePath;
 }
 
+// An image's hash when the match first saw it (cppcheck does not see it read through the map).
+struct FirstHash {
+    std::string sha256; // cppcheck-suppress unusedStructMember
+    std::size_t run = 0;
+};
+
 } // namespace
 
 // Where the processes run from: a temporary folder, or a system program's name
 // outside the system folder; and an image whose bytes change within the match.
 void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings) {
     const MatchEvidence& evidence = input.evidence;
-    struct FirstHash {
-        std::string sha256;
-        std::size_t run;
-    };
     std::map<std::string, FirstHash> hashes;
     for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
         const auto& slot = evidence.runs[r].extendedEvidence;
         if (!slot || !evidence.extendedEvidence[*slot].content)
             continue;
         const probes::ExtendedEvidence& content = *evidence.extendedEvidence[*slot].content;
-        std::vector<std::string> temporary, misplaced, changed;
+        std::vector<std::string> temporary;
+        std::vector<std::string> misplaced;
+        std::vector<std::string> changed;
         for (const probes::EvidenceProcess& process :
              content.processes.value_or(std::vector<probes::EvidenceProcess>{})) {
             if (!process.imagePath)
@@ -39,8 +43,10 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
         for (const probes::EvidenceImage& image : content.images) {
             if (!image.sha256)
                 continue;
-            const auto [first, isNew] = hashes.try_emplace(image.path, FirstHash{*image.sha256, r});
-            if (!isNew && first->second.sha256 != *image.sha256)
+            const auto first = hashes.find(image.path);
+            if (first == hashes.end())
+                hashes.emplace(image.path, FirstHash{*image.sha256, r});
+            else if (first->second.sha256 != *image.sha256)
                 changed.push_back(image.path + ": SHA-256 " + *image.sha256 + ", na execução " +
                                   std::to_string(first->second.run + 1) + " " + first->second.sha256);
         }

@@ -40,14 +40,12 @@ constexpr std::array<std::string_view, 22> kSystemNames{
 
 bool inTemporaryFolder(std::string_view platform, std::string_view imagePath) {
     if (platform == "linux") {
-        for (std::string_view folder : {"/tmp/", "/var/tmp/", "/dev/shm/"}) {
-            if (imagePath.starts_with(folder))
-                return true;
-        }
-        return false;
+        constexpr std::array<std::string_view, 3> kFolders{"/tmp/", "/var/tmp/", "/dev/shm/"};
+        return std::ranges::any_of(kFolders,
+                                   [imagePath](std::string_view folder) { return imagePath.starts_with(folder); });
     }
     const std::string path = windowsPath(imagePath);
-    return path.find("\\temp\\") != std::string::npos || path.find("\\tmp\\") != std::string::npos;
+    return path.find(R"(\temp\)") != std::string::npos || path.find(R"(\tmp\)") != std::string::npos;
 }
 
 bool systemNameOutOfPlace(std::string_view platform, std::string_view imagePath) {
@@ -59,9 +57,9 @@ bool systemNameOutOfPlace(std::string_view platform, std::string_view imagePath)
     if (std::find(kSystemNames.begin(), kSystemNames.end(), name) == kSystemNames.end())
         return false;
     const std::string_view folder = afterDrive(std::string_view(path).substr(0, path.size() - name.size()));
-    if (folder == "\\windows\\system32\\" || folder == "\\windows\\syswow64\\")
+    if (folder == R"(\windows\system32\)" || folder == R"(\windows\syswow64\)")
         return false;
-    return !(name == "explorer.exe" && folder == "\\windows\\");
+    return !(name == "explorer.exe" && folder == R"(\windows\)");
 }
 
 } // namespace report

@@ -71,7 +71,9 @@ inline constexpr std::size_t kMaxLineBytes = 2048;
 inline constexpr std::uint64_t kMaxLogBytes = 4 * 1024 * 1024;
 // Extended evidence is held decoded until the checks ran: a run with 300
 // processes and 100 windows writes about 150 kB.
-inline constexpr std::uint64_t kMaxExtendedEvidenceBytes = 4 * 1024 * 1024;
-inline constexpr std::uint64_t kMaxExtendedEvidenceTotal = 16 * 1024 * 1024; // in one archive
+inline constexpr std::uint64_t kMaxExtendedEvidenceMiB = 4;
+inline constexpr std::uint64_t kMaxExtendedEvidenceBytes = kMaxExtendedEvidenceMiB << 20;
+inline constexpr std::uint64_t kMaxExtendedEvidenceTotalMiB = 16; // in one archive
+inline constexpr std::uint64_t kMaxExtendedEvidenceTotal = kMaxExtendedEvidenceTotalMiB << 20;
 
 } // namespace report

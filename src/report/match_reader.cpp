@@ -200,10 +200,10 @@ private:
         ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
         if (tooLarge && limit < kMaxExtendedEvidenceBytes) {
             file.error = "Os arquivos de evidências deste arquivo compactado passam de " +
-                         std::to_string(kMaxExtendedEvidenceTotal / (1024 * 1024)) + " MiB; este não foi lido.";
+                         std::to_string(kMaxExtendedEvidenceTotalMiB) + " MiB; este não foi lido.";
         } else if (tooLarge) {
-            file.error = "O arquivo de evidências passa de " +
-                         std::to_string(kMaxExtendedEvidenceBytes / (1024 * 1024)) + " MiB e não foi lido.";
+            file.error =
+                "O arquivo de evidências passa de " + std::to_string(kMaxExtendedEvidenceMiB) + " MiB e não foi lido.";
         } else {
             try {
                 file.content = probes::decodeExtendedEvidence(bytes);

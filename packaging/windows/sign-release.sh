@@ -9,7 +9,7 @@
 #   VORN_SIGN_CA_FILE         as autoridades contra as quais as assinaturas são conferidas
 #                             (padrão: as do sistema, /etc/ssl/certs/ca-certificates.crt)
 # Para antes de qualquer coisa se o certificado faltar, não abrir, estiver vencido ou
-# não for de assinatura de código. Assina o vorn-anticheat.exe, o ffmpeg.exe (a lista
+# não for de assinatura de código. Assina o vorn-anticheat.exe, o ffmpeg.exe, o vorn-relatorio.exe (a lista
 # VORN_WINDOWS_SIGNED_FILES de cmake/packaging.cmake), o desinstalador e o instalador,
 # confere cada assinatura, e põe em PASTA:
 #   VornAntiCheat-<versão>-setup.exe       o instalador, para os jogadores
@@ -32,7 +32,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 ca=${VORN_SIGN_CA_FILE:-/etc/ssl/certs/ca-certificates.crt}
 
 cmake -S "$top" -B "$build" -DVORN_WINDOWS_SIGN=ON >/dev/null
-cmake --build "$build" -j2 --target vorn-anticheat >/dev/null
+cmake --build "$build" -j2 --target vorn-anticheat vorn-relatorio >/dev/null
 (cd "$build" && cpack -G NSIS >/dev/null) || fail "cpack não fez o instalador"
 setup=$build/VornAntiCheat-$version-setup.exe
 stage=$build/_CPack_Packages/win64/NSIS/VornAntiCheat-$version-setup

@@ -216,6 +216,8 @@ void installCrashReporter(const CrashReportSettings& settings) {
     ::backtrace(g_frames.data(), kMaxFrames);
 
     // A stack overflow leaves no room on the thread's own stack for the handler.
+    // An anonymous mapping takes no file: its descriptor must be -1.
+    // cppcheck-suppress invalidFunctionArg
     void* memory = ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory != MAP_FAILED) {
         stack_t alternate{};

@@ -244,11 +244,16 @@ void onAbort(int /*signal*/) {
 void startReporter() {
     g_reporter.faulted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE reported = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (g_reporter.faulted == nullptr || reported == nullptr)
+    if (g_reporter.faulted == nullptr || reported == nullptr) {
+        if (reported != nullptr)
+            CloseHandle(reported);
         return;
+    }
     HANDLE thread = CreateThread(nullptr, 0, reportWhenFaulted, nullptr, 0, nullptr);
-    if (thread == nullptr)
+    if (thread == nullptr) {
+        CloseHandle(reported);
         return;
+    }
     CloseHandle(thread);
     // Only now does a fault wait for the thread; without it the faulting thread reports by itself.
     g_reporter.reported = reported;

@@ -38,6 +38,8 @@ struct MonitorSearch {
     std::optional<std::int32_t> found;
 };
 
+// The signature is MONITORENUMPROC's.
+// cppcheck-suppress constParameter
 BOOL CALLBACK findMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
     auto& search = *reinterpret_cast<MonitorSearch*>(param);
     if (monitor == search.wanted) {

@@ -3,7 +3,8 @@
 namespace report {
 
 // Files the log's runs imply and the archive lacks; files no run accounts for;
-// entries that failed their checks; a log that is missing or not the client's text.
+// entries that failed their checks; extended evidence the client's reader refuses; a log that is missing or not the
+// client's text.
 void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
     const MatchEvidence& evidence = input.evidence;
     if (!evidence.log.present)
@@ -36,6 +37,18 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
     if (!evidence.corrupt.empty())
         findings.push_back(
             {Severity::Serious, "Arquivos corrompidos no arquivo compactado", evidence.corrupt, std::nullopt});
+    for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
+        const ExtendedFile& file = evidence.extendedEvidence[i];
+        if (file.content)
+            continue;
+        std::optional<std::size_t> run;
+        for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
+            if (evidence.runs[r].extendedEvidence == i)
+                run = r;
+        }
+        findings.push_back(
+            {Severity::Serious, "Arquivo de evidências ilegível", {file.entryName + ": " + file.error}, run});
+    }
     const auto longList = [&findings](const ListFile& list, std::optional<std::size_t> run) {
         if (list.lineCount > kMaxListLines)
             findings.push_back({Severity::Warning,

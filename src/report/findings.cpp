@@ -9,8 +9,9 @@
 namespace report {
 
 std::vector<Finding> findAll(const CheckInput& input) {
-    static constexpr std::array<Check, 5> kChecks{checkWatchList, checkTimeline, checkFiles, checkMedia,
-                                                  checkProcessChanges};
+    static constexpr std::array<Check, 7> kChecks{checkWatchList,    checkTimeline,       checkFiles,
+                                                  checkMedia,        checkProcessChanges, checkHiddenWindows,
+                                                  checkProcessImages};
     std::vector<Finding> findings;
     for (Check check : kChecks)
         check(input, findings);
@@ -20,6 +21,18 @@ std::vector<Finding> findAll(const CheckInput& input) {
         return a.run.value_or(0) < b.run.value_or(0);
     });
     return findings;
+}
+
+void addListed(std::vector<Finding>& findings, Severity severity, std::string title, std::vector<std::string> details,
+               std::optional<std::size_t> run) {
+    if (details.empty())
+        return;
+    if (details.size() > kNamesShown) {
+        const std::size_t more = details.size() - kNamesShown;
+        details.resize(kNamesShown);
+        details.push_back("e mais " + std::to_string(more));
+    }
+    findings.push_back({severity, std::move(title), std::move(details), run});
 }
 
 std::string formatDuration(double seconds) {

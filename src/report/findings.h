@@ -35,6 +35,12 @@ void checkProcessChanges(const CheckInput& input, std::vector<Finding>& findings
 void checkTimeline(const CheckInput& input, std::vector<Finding>& findings);
 void checkFiles(const CheckInput& input, std::vector<Finding>& findings);
 void checkMedia(const CheckInput& input, std::vector<Finding>& findings);
+void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings);
+void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings);
+
+// One finding listing what was found, when anything was: the first kNamesShown and how many more.
+void addListed(std::vector<Finding>& findings, Severity severity, std::string title, std::vector<std::string> details,
+               std::optional<std::size_t> run);
 
 // Limits the checks hold to (the client's own schedule and capture).
 inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this

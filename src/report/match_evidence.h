@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/local_time.h"
+#include "probes/extended_evidence.h"
 #include "report/jpeg_size.h"
 
 #include <cstdint>
@@ -38,10 +39,12 @@ struct MediaFile {
     std::string error;                  // why it could not be read whole
 };
 
-// A run's file the report places in its run but does not read yet.
-struct DatedFile {
+// A run's extended evidence ("ev_"), decoded by the client's own reader.
+struct ExtendedFile {
     std::string entryName;
     std::optional<long long> modified;
+    std::optional<probes::ExtendedEvidence> content; // empty when it could not be read
+    std::string error;                               // why not (Portuguese)
 };
 
 // One evidence run: its tick in the log (when the log has it) and the files it wrote.
@@ -56,7 +59,7 @@ struct MatchEvidence {
     LogFacts log;
     std::vector<ListFile> windowLists, processLists;
     std::vector<MediaFile> screenshots, clips;
-    std::vector<DatedFile> extendedEvidence; // "ev_" files: placed in their runs; their checks come with their reader
+    std::vector<ExtendedFile> extendedEvidence;
     std::vector<Run> runs;
     std::vector<std::string> unaccounted; // entries no run and no start of match accounts for
     std::vector<std::string> corrupt;     // entries whose data failed their checks, with the reason
@@ -66,5 +69,11 @@ struct MatchEvidence {
 inline constexpr std::size_t kMaxListLines = 5000;
 inline constexpr std::size_t kMaxLineBytes = 2048;
 inline constexpr std::uint64_t kMaxLogBytes = 4 * 1024 * 1024;
+// Extended evidence is held decoded until the checks ran: a run with 300
+// processes and 100 windows writes about 150 kB.
+inline constexpr std::uint64_t kMaxExtendedEvidenceMiB = 4;
+inline constexpr std::uint64_t kMaxExtendedEvidenceBytes = kMaxExtendedEvidenceMiB << 20;
+inline constexpr std::uint64_t kMaxExtendedEvidenceTotalMiB = 16; // in one archive
+inline constexpr std::uint64_t kMaxExtendedEvidenceTotal = kMaxExtendedEvidenceTotalMiB << 20;
 
 } // namespace report

@@ -166,9 +166,7 @@ private:
         case Kind::ProcessList:
             return readList(index, entry, m_evidence.processLists);
         case Kind::ExtendedEvidence:
-            m_evidence.extendedEvidence.push_back({entry.name, entry.modified});
-            m_archive.read(index, [](std::span<const unsigned char>) {});
-            return;
+            return readExtendedEvidence(index, entry);
         case Kind::Screenshot:
             return readMedia(index, entry, *evidence->time, m_evidence.screenshots, "scr-", ".jpg");
         case Kind::Clip:
@@ -183,6 +181,37 @@ private:
             bytes.append(reinterpret_cast<const char*>(chunk.data()), take);
         });
         m_evidence.log = readLogFacts(bytes);
+    }
+
+    // Held whole within the limits and decoded by the client's reader; a file it refuses is a finding of its own.
+    void readExtendedEvidence(std::size_t index, const ArchiveEntry& entry) {
+        const std::uint64_t limit =
+            std::min(kMaxExtendedEvidenceBytes, kMaxExtendedEvidenceTotal - m_extendedEvidenceBytes);
+        std::string bytes;
+        bool tooLarge = false;
+        m_archive.read(index, [&bytes, &tooLarge, limit](std::span<const unsigned char> chunk) {
+            if (tooLarge || chunk.size() > limit - bytes.size()) {
+                tooLarge = true;
+                return;
+            }
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        });
+        m_extendedEvidenceBytes += bytes.size();
+        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
+        if (tooLarge && limit < kMaxExtendedEvidenceBytes) {
+            file.error = "Os arquivos de evidências deste arquivo compactado passam de " +
+                         std::to_string(kMaxExtendedEvidenceTotalMiB) + " MiB; este não foi lido.";
+        } else if (tooLarge) {
+            file.error =
+                "O arquivo de evidências passa de " + std::to_string(kMaxExtendedEvidenceMiB) + " MiB e não foi lido.";
+        } else {
+            try {
+                file.content = probes::decodeExtendedEvidence(bytes);
+            } catch (const probes::ExtendedEvidenceError& error) {
+                file.error = error.what();
+            }
+        }
+        m_evidence.extendedEvidence.push_back(std::move(file));
     }
 
     void readList(std::size_t index, const ArchiveEntry& entry, std::vector<ListFile>& lists) {
@@ -233,6 +262,7 @@ private:
     EvidenceArchive& m_archive;
     std::filesystem::path m_folder;
     MatchEvidence& m_evidence;
+    std::uint64_t m_extendedEvidenceBytes = 0; // held so far
 };
 
 struct Placed {
@@ -266,7 +296,7 @@ void sortIntoRuns(MatchEvidence& evidence) {
     addLists(evidence.windowLists, &Run::windowList);
     addLists(evidence.processLists, &Run::processList);
     for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
-        const DatedFile& file = evidence.extendedEvidence[i];
+        const ExtendedFile& file = evidence.extendedEvidence[i];
         if (file.modified)
             files.push_back({*file.modified, &Run::extendedEvidence, i, file.entryName});
         else

@@ -146,6 +146,20 @@ void media(Html& html, const MediaFile& file, bool image) {
     }
 }
 
+// What the run's extended evidence holds; what it shows is in the findings.
+void extendedEvidence(Html& html, const ExtendedFile& file) {
+    html.element("h4", "Evidências estendidas (" + file.entryName + ")");
+    if (!file.content) {
+        html.element("p", "Não foi possível ler: " + file.error, {{"class", "erro"}});
+        return;
+    }
+    const probes::ExtendedEvidence& content = *file.content;
+    const std::string processes = content.processes ? std::to_string(content.processes->size())
+                                                    : "ilegíveis (" + content.processesError.value_or("") + ")";
+    html.element("p", "Janelas visíveis: " + std::to_string(content.windows.size()) + "; processos: " + processes +
+                          "; executáveis vistos pela primeira vez: " + std::to_string(content.images.size()));
+}
+
 void timeline(Html& html, const MatchEvidence& evidence) {
     html.element("h2", "Linha do tempo");
     const ListFile* previousProcesses = nullptr;
@@ -165,6 +179,8 @@ void timeline(Html& html, const MatchEvidence& evidence) {
             processList(html, list, previousProcesses);
             previousProcesses = &list;
         }
+        if (run.extendedEvidence)
+            extendedEvidence(html, evidence.extendedEvidence[*run.extendedEvidence]);
         html.close("section");
     }
 }

@@ -56,6 +56,10 @@ grep -qF "&lt;img src=x onerror=\"document.title='INJETADO'\"&gt;" "$work/dom.ht
 grep -qF "&lt;/script&gt;&lt;script&gt;document.title='INJETADO'&lt;/script&gt;" "$work/dom.html" ||
   fail "o título da janela não aparece como texto"
 grep -q 'U+202E' "$work/dom.html" || fail "a marca de direção não aparece"
+if grep -qi '<svg' "$work/dom.html"; then fail "há um svg injetado no DOM"; fi
+grep -qF "Janela sobreposta transparente ao clique" "$work/dom.html" || fail "a sobreposição não aparece"
+grep -qF "Janela \"&lt;svg onload=\"document.title='INJETADO'\"&gt;\" de" "$work/dom.html" ||
+  fail "o título da sobreposição não aparece como texto"
 grep -q 'cheatengine-x86_64.exe' "$work/dom.html" || fail "o processo vigiado não aparece"
 # Every request a page started: the browser's own (its updater, its clock) have no origin; a request
 # of the page would name its origin ("null" for a file). Files the page shows are no network requests.

@@ -56,6 +56,16 @@ TEST_P(Findings, AreWhatTheArchiveShows) {
 
 const std::string kMissing = "Arquivos ausentes de uma execução";
 
+// A second, untitled window, click-through and with one more flag (none when null).
+void overlay(SessionRun& run, bool probes::EvidenceWindow::*flag) {
+    probes::EvidenceWindow window = run.extended.windows[0];
+    window.title.clear();
+    window.clickThrough = true;
+    if (flag)
+        window.*flag = true;
+    run.extended.windows.insert(run.extended.windows.begin(), window);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Findings,
     testing::Values(
@@ -126,6 +136,49 @@ INSTANTIATE_TEST_SUITE_P(
         FindingCase{"clipOfSevenSecondsIsFine", [](SessionSpec& s) { s.runs[2].clip = samples::mp4(7000, 1000); }, {}},
         FindingCase{
             "noLog", [](SessionSpec& s) { s.writeLog = false; }, {{"O arquivo não tem o Log.log", std::nullopt}}},
+        FindingCase{"windowExcludedFromCapture",
+                    [](SessionSpec& s) {
+                        s.runs[1].extended.windows[0].displayAffinity = probes::DisplayAffinity::ExcludeFromCapture;
+                    },
+                    {{"Janela excluída da captura de tela", 2}}},
+        FindingCase{
+            "windowBlackInCaptures",
+            [](SessionSpec& s) { s.runs[1].extended.windows[0].displayAffinity = probes::DisplayAffinity::Monitor; },
+            {{"Janela que aparece preta nas capturas de tela", 2}}},
+        FindingCase{"clickThroughTopmostWindow",
+                    [](SessionSpec& s) { overlay(s.runs[2], &probes::EvidenceWindow::topmost); },
+                    {{"Janela sobreposta transparente ao clique", 3}}},
+        FindingCase{"clickThroughLayeredWindow",
+                    [](SessionSpec& s) { overlay(s.runs[2], &probes::EvidenceWindow::layered); },
+                    {{"Janela sobreposta transparente ao clique", 3}}},
+        FindingCase{"clickThroughWindowWithoutWindowManager",
+                    [](SessionSpec& s) {
+                        overlay(s.runs[2], nullptr);
+                        s.runs[2].extended.windows.front().overrideRedirect = true;
+                    },
+                    {{"Janela sobreposta transparente ao clique", 3}}},
+        FindingCase{"topmostLayeredGameThatTakesClicksIsNoOverlay",
+                    [](SessionSpec& s) {
+                        s.runs[2].extended.windows[0].topmost = true;
+                        s.runs[2].extended.windows[0].layered = true;
+                    },
+                    {}},
+        FindingCase{"clickThroughAloneIsNoOverlay", [](SessionSpec& s) { overlay(s.runs[2], nullptr); }, {}},
+        FindingCase{"processFromATemporaryFolder",
+                    [](SessionSpec& s) {
+                        s.runs[0].extended.processes->at(3).imagePath = R"(C:\Users\ana\AppData\Local\Temp\a.exe)";
+                    },
+                    {{"Processo executado de uma pasta temporária", 1}}},
+        FindingCase{
+            "systemNameInTheWrongFolder",
+            [](SessionSpec& s) { s.runs[1].extended.processes->at(0).imagePath = R"(C:\Users\Public\svchost.exe)"; },
+            {{"Nome de programa do sistema fora da pasta do sistema", 2}}},
+        FindingCase{"imageChangesWithinTheMatch",
+                    [](SessionSpec& s) { s.runs[2].extended.images[0].sha256 = std::string(64, 'b'); },
+                    {{"Executável mudou durante a partida", 3}}},
+        FindingCase{"unreadableExtendedEvidence",
+                    [](SessionSpec& s) { s.runs[1].extendedBytes = "{}"; },
+                    {{"Arquivo de evidências ilegível", 2}}},
         FindingCase{"logWithBytesOutsideWindows1252",
                     [](SessionSpec& s) { s.extraLogEntries.push_back("nota \xC2\x81\xC2\x9D"); },
                     {{"O Log.log tem bytes que não são texto Windows-1252", std::nullopt}}}),

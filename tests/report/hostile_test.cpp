@@ -213,6 +213,14 @@ std::vector<std::pair<std::string, std::string>> run(const std::string& windows,
             {kScreenshot, samples::jpeg(8, 8)}};
 }
 
+// A run with extended evidence files of these bytes (ev_AbcdefghiA.json, ev_AbcdefghiB.json...).
+std::vector<std::pair<std::string, std::string>> runWithEvidence(std::vector<std::string> evidence) {
+    auto files = run("", "a.exe\r\n");
+    for (std::size_t i = 0; i < evidence.size(); ++i)
+        files.emplace_back(std::string("ev_Abcdefghi") + static_cast<char>('A' + i) + ".json", std::move(evidence[i]));
+    return files;
+}
+
 std::string manyProcesses() {
     std::string list;
     for (int i = 0; i < 100000; ++i)
@@ -251,6 +259,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "<span class=\"cc\">U+0081</span><span class=\"cc\">U+008D</span><span "
                      "class=\"cc\">U+008F</span><span class=\"cc\">U+0090</span><span class=\"cc\">U+009D</span>"},
                     {}},
+        ContentCase{"extendedEvidenceTooLarge",
+                    runWithEvidence({std::string(5u << 20, ' ')}),
+                    {"Arquivo de evidências ilegível",
+                     "ev_AbcdefghiA.json: O arquivo de evidências passa de 4 MiB e não foi lido."},
+                    {}},
+        ContentCase{"tooMuchExtendedEvidence",
+                    runWithEvidence(std::vector<std::string>(5, std::string(4u << 20, ' '))),
+                    {"ev_AbcdefghiD.json: O arquivo de evidências ",
+                     "ev_AbcdefghiE.json: Os arquivos de evidências deste arquivo compactado passam de 16 MiB; este "
+                     "não foi lido."},
+                    {"ev_AbcdefghiE.json: O arquivo de evidências "}},
+        ContentCase{
+            "extendedEvidenceOfMarkup",
+            runWithEvidence({"<script>alert(1)</script>"}),
+            {"Arquivo de evidências ilegível", "ev_AbcdefghiA.json: O arquivo de evidências não é um JSON válido"},
+            {"<script"}},
         ContentCase{
             "utf8Log", run("", "a.exe\r\n", "[Jogo Selecionado:] S\xC3\xA3o\r\n" + kLog), {"S\xC3\x83\xC2\xA3o"}, {}}),
     [](const testing::TestParamInfo<ContentCase>& c) { return std::string(c.param.name); });

@@ -1,6 +1,6 @@
 // Writes into FOLDER two archives made by the client's finish code: "limpa.zip",
 // a clean match, and "hostil.zip", one whose texts try to run script, with a
-// process on the watch list. Optional real media replace the stand-in bytes
+// process on the watch list and an overlay left out of captures. Optional real media replace the stand-in bytes
 // (for pictures of the pages).
 // Usage: make_sample_archives FOLDER [SCREENSHOT.jpg CLIP.mp4]
 #include "common/temp_dir.h"
@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     hostile.title = "</script><script>document.title='INJETADO'</script>";
     hostile.runs[1].processes.push_back("cheatengine-x86_64.exe");
     hostile.runs[2].screenshot = hostile.runs[0].screenshot = samples::jpeg(1920, 1080, "a mesma");
+    probes::EvidenceWindow overlay = hostile.runs[1].extended.windows[0];
+    overlay.title = "<svg onload=\"document.title='INJETADO'\">";
+    overlay.clickThrough = overlay.topmost = true;
+    overlay.displayAffinity = probes::DisplayAffinity::ExcludeFromCapture;
+    hostile.runs[1].extended.windows.insert(hostile.runs[1].extended.windows.begin(), overlay);
     if (argc == 4) {
         const std::string picture = readBytes(argv[2]);
         const std::string clip = readBytes(argv[3]);

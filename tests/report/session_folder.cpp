@@ -76,7 +76,7 @@ void writeRun(const SessionSpec& spec, const SessionRun& run, std::size_t number
     }
     if (run.writeExtendedEvidence) {
         const auto file = folder / strip(probes::extendedEvidencePath(".", letters));
-        writeBytes(file, "{}");
+        writeBytes(file, run.extendedBytes ? *run.extendedBytes : probes::encodeExtendedEvidence(run.extended));
         setModified(file, at(spec, run.tick + 1));
     }
     if (run.writeScreenshot) {
@@ -95,6 +95,34 @@ void writeRun(const SessionSpec& spec, const SessionRun& run, std::size_t number
 }
 
 } // namespace
+
+probes::ExtendedEvidence plainExtendedEvidence() {
+    probes::ExtendedEvidence evidence;
+    evidence.platform = "windows";
+    evidence.takenAt = "2026-03-02T00:02:00.000Z";
+    evidence.hashSizeLimit = 536870912;
+    probes::EvidenceWindow game;
+    game.processId = 3120;
+    game.imagePath = "C:\\Jogos\\X\\jogo.exe";
+    game.title = "Jogo";
+    game.className = "JogoX";
+    game.rectangle = {0, 0, 1920, 1080};
+    game.monitor = 0;
+    game.toolWindow = false;
+    game.cloaked = false;
+    game.displayAffinity = probes::DisplayAffinity::None;
+    evidence.windows = {game};
+    const auto process = [](std::uint32_t id, const char* name, const char* image) {
+        return probes::EvidenceProcess{id, 4, name, image, std::nullopt, "2026-03-01T23:50:00.000Z"};
+    };
+    evidence.processes = {{process(812, "svchost.exe", "C:\\WINDOWS\\System32\\svchost.exe"),
+                           process(2200, "explorer.exe", "C:\\Windows\\explorer.exe"),
+                           process(3120, "jogo.exe", "C:\\Jogos\\X\\jogo.exe"),
+                           process(3300, "vorn-anticheat.exe", "C:\\Program Files\\Vorn\\vorn-anticheat.exe")}};
+    evidence.images = {
+        {"C:\\Jogos\\X\\jogo.exe", probes::ImageState::Hashed, 104857600, std::string(64, 'a'), std::nullopt}};
+    return evidence;
+}
 
 SessionRun runAt(long long tick, bool inLog) {
     SessionRun run;

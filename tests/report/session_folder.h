@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/local_time.h"
+#include "probes/extended_evidence.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,10 @@
 // client's own writers (log entries, list lines, evidence names, the ANSI
 // code page): the log, and per run the two lists, a screenshot and a clip,
 // each file dated when the run wrote it.
+// What a run on Windows records of a plain match: the game's window, and the
+// processes from their usual folders, the game's image hashed.
+probes::ExtendedEvidence plainExtendedEvidence();
+
 struct SessionRun {
     long long tick = 0; // seconds after the match start
     std::vector<std::string> processes{"explorer.exe", "jogo.exe", "vorn-anticheat.exe"};
@@ -22,6 +27,8 @@ struct SessionRun {
     bool writeScreenshot = true;
     long long screenshotDelay = 1; // seconds after the tick
     bool writeExtendedEvidence = true;
+    probes::ExtendedEvidence extended = plainExtendedEvidence(); // written with the client's encoder
+    std::optional<std::string> extendedBytes;                    // written instead, as they are
 };
 
 SessionRun runAt(long long tick, bool inLog = true);

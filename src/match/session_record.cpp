@@ -60,7 +60,8 @@ constexpr std::array kRecordMembers{
 
 // Converts to the type of any member, to count how many initialisers the record takes.
 struct AnyMember {
-    template <class T> operator T() const; // only named in unevaluated operands
+    // Implicit on purpose: it stands for any member's initialiser. Only named in unevaluated operands.
+    template <class T> operator T() const; // NOLINT(google-explicit-constructor)
 };
 
 template <class T, std::size_t... I> constexpr bool initialisableWith(std::index_sequence<I...> /*unused*/) {

@@ -36,7 +36,7 @@ std::string freshListPath(std::string (*pathFor)(const std::string&, std::string
 // other name, one with an impossible stamp included.
 struct EvidenceName {
     enum class Kind { WindowList, ProcessList, ExtendedEvidence, Screenshot, Clip };
-    Kind kind;
+    Kind kind = Kind::WindowList;
     std::optional<platform::LocalTime> time; // screenshots and clips
 };
 std::optional<EvidenceName> readEvidenceName(std::string_view name);

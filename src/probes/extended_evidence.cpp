@@ -87,7 +87,9 @@ bool isUtcTime(std::string_view text) {
             value = value * 10 + (text[i] - '0');
         return value;
     };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
     if (month < 1 || month > 12 || day < 1)
         return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

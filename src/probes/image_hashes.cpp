@@ -33,7 +33,7 @@ EvidenceImage hashImage(const std::string& path, std::uint64_t sizeLimit) {
         return image;
     }
     Sha256 hash;
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(std::size_t{256} * 1024);
     std::uint64_t read = 0;
     // Bounded by the limit, should the file grow while it is read.
     while (read <= sizeLimit && file.read(buffer.data(), static_cast<std::streamsize>(buffer.size())).gcount() > 0) {

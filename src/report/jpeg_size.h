@@ -17,7 +17,7 @@ struct ImageSize {
 // the frame header.
 class JpegSizeReader {
 public:
-    static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t{64} * 1024;
 
     void feed(std::span<const unsigned char> bytes);
     std::optional<ImageSize> size() const;

@@ -68,7 +68,7 @@ struct MatchEvidence {
 
 inline constexpr std::size_t kMaxListLines = 5000;
 inline constexpr std::size_t kMaxLineBytes = 2048;
-inline constexpr std::uint64_t kMaxLogBytes = 4 * 1024 * 1024;
+inline constexpr std::uint64_t kMaxLogBytes = std::uint64_t{4} * 1024 * 1024;
 // Extended evidence is held decoded until the checks ran: a run with 300
 // processes and 100 windows writes about 150 kB.
 inline constexpr std::uint64_t kMaxExtendedEvidenceMiB = 4;

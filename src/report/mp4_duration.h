@@ -14,7 +14,7 @@ namespace report {
 // a read outside the bytes held.
 class Mp4DurationReader {
 public:
-    static constexpr std::uint64_t kMaxMovieBox = 4 * 1024 * 1024;
+    static constexpr std::uint64_t kMaxMovieBox = std::uint64_t{4} * 1024 * 1024;
 
     void feed(std::span<const unsigned char> bytes);
 

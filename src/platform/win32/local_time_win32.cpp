@@ -28,7 +28,8 @@ LocalTime localTimeNow() {
 
 LocalTime localTimeOf(std::time_t moment) {
     std::tm parts{};
-    localtime_s(&parts, &moment);
+    if (localtime_s(&parts, &moment) != 0)
+        parts = {}; // a moment the calendar cannot hold: as POSIX's localtime_r leaves it
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 

@@ -31,12 +31,15 @@ void queryProcess(ProcessFacts& facts) {
         return;
     }
     std::wstring path(32768, L'\0'); // the longest path the system knows
-    DWORD length = static_cast<DWORD>(path.size());
+    auto length = static_cast<DWORD>(path.size());
     if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &length))
         facts.imagePath = utf8Of(path.data(), length);
     else
         facts.imagePathError = systemErrorMessage(GetLastError());
-    FILETIME created{}, exited{}, kernel{}, user{};
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
     if (GetProcessTimes(process.get(), &created, &exited, &kernel, &user) &&
         (created.dwHighDateTime != 0 || created.dwLowDateTime != 0))
         facts.startedAtMs = unixMilliseconds(created);

@@ -40,8 +40,8 @@ struct MonitorSearch {
 
 // The signature is MONITORENUMPROC's.
 // cppcheck-suppress constParameter
-BOOL CALLBACK findMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
-    auto& search = *reinterpret_cast<MonitorSearch*>(param);
+BOOL CALLBACK findMonitor(HMONITOR monitor, HDC /*context*/, LPRECT /*area*/, LPARAM param) {
+    auto& search = *reinterpret_cast<MonitorSearch*>(param); // NOLINT(performance-no-int-to-ptr): our own pointer
     if (monitor == search.wanted) {
         search.found = search.index;
         return FALSE;
@@ -104,6 +104,7 @@ WindowFacts factsOf(HWND window) {
 
 BOOL CALLBACK collect(HWND window, LPARAM param) {
     if (IsWindowVisible(window))
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): our own pointer, passed through EnumWindows
         reinterpret_cast<std::vector<WindowFacts>*>(param)->push_back(factsOf(window));
     return TRUE;
 }

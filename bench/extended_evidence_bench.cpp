@@ -15,6 +15,7 @@
 #include "probes/extended_inventory.h"
 #include "probes/process_inventory.h"
 #include "probes/window_inventory.h"
+#include "sleeping_children.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,34 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SleepingChildren {
-public:
-    explicit SleepingChildren(int count) {
-        char program[] = "sleep";
-        char seconds[] = "600";
-        char* argv[] = {program, seconds, nullptr};
-        for (int i = 0; i < count; ++i) {
-            pid_t child = 0;
-            if (posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ) != 0)
-                break;
-            m_children.push_back(child);
-        }
-    }
-    ~SleepingChildren() {
-        for (pid_t child : m_children)
-            kill(child, SIGKILL);
-        for (pid_t child : m_children)
-            waitpid(child, nullptr, 0);
-    }
-    SleepingChildren(const SleepingChildren&) = delete;
-    SleepingChildren& operator=(const SleepingChildren&) = delete;
-
-    std::size_t size() const { return m_children.size(); }
-
-private:
-    std::vector<pid_t> m_children;
-};
 
 // Windows on a connection of their own, gone with it.
 class ManyWindows {
@@ -142,7 +115,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const std::string session = platform::pathToUtf8(folder);
 
-    const SleepingChildren children(processCount);
+    const bench::SleepingChildren children(processCount);
     const ManyWindows windows(windowCount);
     if (!windows.open()) {
         std::fprintf(stderr, "no X display: run under xvfb-run -a\n");

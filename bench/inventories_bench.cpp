@@ -9,6 +9,7 @@
 #include "platform/unicode.h"
 #include "probes/process_inventory.h"
 #include "probes/window_inventory.h"
+#include "sleeping_children.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,35 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Children started for the measurement; all of them are killed and reaped on the way out.
-class SleepingChildren {
-public:
-    explicit SleepingChildren(int count) {
-        char program[] = "sleep";
-        char seconds[] = "600";
-        char* argv[] = {program, seconds, nullptr};
-        for (int i = 0; i < count; ++i) {
-            pid_t child = 0;
-            if (posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ) != 0)
-                break;
-            m_children.push_back(child);
-        }
-    }
-    ~SleepingChildren() {
-        for (pid_t child : m_children)
-            kill(child, SIGKILL);
-        for (pid_t child : m_children)
-            waitpid(child, nullptr, 0);
-    }
-    SleepingChildren(const SleepingChildren&) = delete;
-    SleepingChildren& operator=(const SleepingChildren&) = delete;
-
-    std::size_t size() const { return m_children.size(); }
-
-private:
-    std::vector<pid_t> m_children;
-};
 
 double runPs() {
     const auto start = Clock::now();
@@ -96,7 +68,7 @@ int main(int argc, char** argv) {
     std::size_t processLines = 0;
     std::size_t windowLines = 0;
     {
-        const SleepingChildren children(extra);
+        const bench::SleepingChildren children(extra);
         std::printf("extra processes running: %zu\n", children.size());
         probes::writeWindowList(session); // warm-up: first X connection, page cache
         probes::writeProcessList(session);

@@ -103,6 +103,9 @@ TEST_F(ResumeTest, NoKeepsEverythingAndAsksAgainAtTheNextStart) {
 // A run that died of a fault (the client's crash reporting, in a program that faults on purpose) leaves its report
 // and its match; the next start offers the match.
 TEST_F(ResumeTest, AMatchLeftByARunThatCrashedIsOfferedAtTheNextStart) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer takes a fatal signal for itself: the program's own report is never written";
+#endif
     QProcess crashed;
     crashed.setWorkingDirectory(QString::fromStdString(platform::pathToUtf8(dir.path())));
     crashed.start(QStringLiteral(VORN_CRASH_TRIGGER), {QStringLiteral("null-write")});

@@ -48,12 +48,13 @@ void checkTimeline(const CheckInput& input, std::vector<Finding>& findings) {
     std::vector<long long> ticks;
     for (const auto& tick : log.ticks)
         ticks.push_back(secondsSince2000(tick));
-    const std::optional<long long> start =
-        log.matchStart ? std::optional<long long>(secondsSince2000(*log.matchStart)) : std::nullopt;
-    const std::optional<long long> finish =
-        log.matchFinish ? std::optional<long long>(secondsSince2000(*log.matchFinish)) : std::nullopt;
+    // Plain values beside their flags: GCC's optimiser cannot follow two optionals and warns.
+    const bool started = log.matchStart.has_value();
+    const bool finished = log.matchFinish.has_value();
+    const long long start = started ? secondsSince2000(*log.matchStart) : 0;
+    const long long finish = finished ? secondsSince2000(*log.matchFinish) : 0;
 
-    std::optional<long long> previous = start;
+    std::optional<long long> previous = started ? std::optional<long long>(start) : std::nullopt;
     long long allowed = kFirstIntervalSeconds;
     for (long long tick : ticks) {
         if (previous && tick < *previous)
@@ -63,17 +64,17 @@ void checkTimeline(const CheckInput& input, std::vector<Finding>& findings) {
         previous = tick;
         allowed = kLongestIntervalSeconds;
     }
-    if (previous && finish) {
-        if (*finish < *previous)
-            backwards(findings, *previous, *finish, std::nullopt);
-        else if (ticks.size() < kRunLimit && *finish - *previous > allowed + kScheduleLeewaySeconds)
-            gap(findings, *previous, *finish, std::nullopt);
+    if (previous && finished) {
+        if (finish < *previous)
+            backwards(findings, *previous, finish, std::nullopt);
+        else if (ticks.size() < kRunLimit && finish - *previous > allowed + kScheduleLeewaySeconds)
+            gap(findings, *previous, finish, std::nullopt);
     }
-    if (start && finish && *finish >= *start && ticks.size() < fewestTicks(*finish - *start)) {
+    if (started && finished && finish >= start && ticks.size() < fewestTicks(finish - start)) {
         findings.push_back({Severity::Serious,
                             "Menos execuções do que a duração da partida exige",
-                            {std::to_string(ticks.size()) + " execuções em " + std::to_string(*finish - *start) +
-                             " s; o cliente faria pelo menos " + std::to_string(fewestTicks(*finish - *start))},
+                            {std::to_string(ticks.size()) + " execuções em " + std::to_string(finish - start) +
+                             " s; o cliente faria pelo menos " + std::to_string(fewestTicks(finish - start))},
                             std::nullopt});
     }
     for (const auto& [interrupted, resumed] : log.resumptions) {

@@ -28,7 +28,9 @@ std::string escape(std::string_view utf8, bool quotes) {
     for (const char32_t cp : platform::utf8ToCodePoints(utf8)) {
         if (shownByCode(cp)) {
             // Inside an attribute no markup can stand: the code in brackets.
-            out += quotes ? "[" + codeOf(cp) + "]" : "<span class=\"cc\">" + codeOf(cp) + "</span>";
+            out += quotes ? "[" : "<span class=\"cc\">";
+            out += codeOf(cp);
+            out += quotes ? "]" : "</span>";
             continue;
         }
         switch (cp) {

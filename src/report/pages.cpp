@@ -34,7 +34,9 @@ const char* severityName(Severity severity) {
 }
 
 std::string severityClass(Severity severity) {
-    return "s" + std::to_string(static_cast<int>(severity));
+    std::string name = "s";
+    name += std::to_string(static_cast<int>(severity));
+    return name;
 }
 
 std::string runAnchor(std::size_t run) {
@@ -79,7 +81,8 @@ void findingsList(Html& html, const std::vector<Finding>& findings) {
         html.open("li", {{"class", severityClass(finding.severity)}});
         html.element("strong", std::string(severityName(finding.severity)) + ": " + finding.title);
         if (finding.run) {
-            const std::string href = "#" + runAnchor(*finding.run);
+            std::string href = "#";
+            href += runAnchor(*finding.run);
             html.text(" ");
             html.element("a", "execução " + std::to_string(*finding.run + 1), {{"href", href}});
         }

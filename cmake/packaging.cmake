@@ -102,8 +102,12 @@ if(WIN32)
   option(VORN_WINDOWS_SIGN "Sign the Windows installer and the executables it installs" OFF)
   # Every executable the installer ships.
   set(VORN_WINDOWS_SIGNED_FILES vorn-anticheat.exe ffmpeg.exe)
+  # What cpack installs from the build: scripts build this target before cpack, never a list of their own.
+  add_custom_target(vorn-installer-programs)
+  add_dependencies(vorn-installer-programs vorn-anticheat)
   if(TARGET vorn-relatorio)
     list(APPEND VORN_WINDOWS_SIGNED_FILES vorn-relatorio.exe)
+    add_dependencies(vorn-installer-programs vorn-relatorio)
   endif()
   if(VORN_WINDOWS_SIGN)
     set(_vorn_sign "${VORN_PACKAGING_DIR}/windows/sign-file.sh")

@@ -32,7 +32,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 ca=${VORN_SIGN_CA_FILE:-/etc/ssl/certs/ca-certificates.crt}
 
 cmake -S "$top" -B "$build" -DVORN_WINDOWS_SIGN=ON >/dev/null
-cmake --build "$build" -j2 --target vorn-anticheat vorn-relatorio >/dev/null
+cmake --build "$build" -j2 --target vorn-installer-programs >/dev/null
 (cd "$build" && cpack -G NSIS >/dev/null) || fail "cpack não fez o instalador"
 setup=$build/VornAntiCheat-$version-setup.exe
 stage=$build/_CPack_Packages/win64/NSIS/VornAntiCheat-$version-setup

@@ -95,7 +95,7 @@ make_installer() {
   check_relink_kit "$build/versao/VornAntiCheat-$(version)-religar.zip"
   say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, assinado, $((SECONDS - start)) s"
   local older_start=$SECONDS
-  configure_and_build "$(older_build)" vorn-anticheat -DVORN_VERSION_OVERRIDE="$(older_version)"
+  configure_and_build "$(older_build)" vorn-installer-programs -DVORN_VERSION_OVERRIDE="$(older_version)"
   (cd "$(older_build)" && cpack -G NSIS >/dev/null)
   [ -f "$(older_setup_exe)" ] || fail "cpack não fez $(older_setup_exe)"
   say "$(older_setup_exe): $((SECONDS - older_start)) s"

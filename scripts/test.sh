@@ -21,7 +21,8 @@ jobs=2
 # relative to it, so another clone of the same commit on this machine builds from the cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
-section() { printf '\n==== %s\n' "$*"; }
+# Each heading carries the minutes and seconds since the start, so a slow section shows in any log.
+section() { printf '\n==== %s [%d:%02d]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 export TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 suppressions=$PWD/tests/sanitizers/tsan.supp"
 # Tests that need a real X display (window lists, screen capture) find one here;

@@ -65,6 +65,8 @@ TEST_F(MatchFixture, ThirtyRunsAtMostAndTheNextTickStopsTheTimer) {
     EXPECT_EQ(sessionFiles("jl_").size(), 30u);
     EXPECT_EQ(sessionFiles("pr_").size(), 30u);
     EXPECT_EQ(sessionFiles("ev_").size(), 30u);
+    // The encoder is never stopped and may outlive its wait under load: give the last screenshot a bounded while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionFiles("scr_").size() >= 30u; }, 20000));
     const auto screenshots = sessionFiles("scr_");
     EXPECT_EQ(screenshots.size(), 30u);
     for (const auto& shot : screenshots)
@@ -79,6 +81,7 @@ TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
     if (const auto why = captureUnavailable())
         GTEST_SKIP() << *why;
     startMatch(QStringLiteral("PV_DEMO200"), QStringLiteral("Corrida Noturna")); // video on, 15 frames a second
+    interaction.clear();
     for (int tick = 0; tick < 2; ++tick)
         tickAndWait();
     const auto clips = sessionFiles("vd_");
@@ -90,7 +93,10 @@ TEST_F(MatchFixture, WithVideoEachRunAddsAClip) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return (seconds = clipSeconds(clip)) > 0; }, 20000)) << clip;
         EXPECT_NEAR(seconds, 8.0, 1.0) << clip;
     }
+    // Like the clips, a screenshot may land after its run has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionFiles("scr_").size() >= 2u; }, 20000));
     EXPECT_EQ(sessionFiles("scr_").size(), 2u);
+    EXPECT_TRUE(interaction.calls().isEmpty()); // no screenshot error shown
 }
 
 TEST_F(MatchFixture, WithoutTheEncoderRunsStillWriteTheInventories) {

@@ -1,4 +1,5 @@
 #include "faults.h"
+#include "base/base64.h"
 
 #include "json.h"
 #include "text_codec.h"
@@ -108,7 +109,7 @@ std::variant<Fault, std::string> parseFault(std::string_view json) {
     if (body) {
         fault.body = *body;
     } else if (bodyBase64) {
-        auto bytes = base64Decode(*bodyBase64);
+        auto bytes = base::base64DecodeStrict(*bodyBase64);
         if (!bytes) {
             return std::string("\"bodyBase64\" is not Base64");
         }

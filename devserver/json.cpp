@@ -1,4 +1,6 @@
 #include "json.h"
+#include "base/json.h"
+#include "base/utf8.h"
 
 #include "text_codec.h"
 
@@ -7,14 +9,13 @@ namespace vorn::devserver {
 namespace {
 
 void writeString(JsonWriter& writer, std::string_view text) {
-    const auto valid = toValidUtf8(text);
-    writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
+    base::json::writeText(writer, base::toValidUtf8(text));
 }
 
 } // namespace
 
 void writeKey(JsonWriter& writer, std::string_view name) {
-    writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    base::json::writeName(writer, name);
 }
 
 void writeMember(JsonWriter& writer, std::string_view name, std::string_view text) {

@@ -1,4 +1,5 @@
 #include "pages.h"
+#include "base/html_escape.h"
 
 #include "text_codec.h"
 
@@ -7,7 +8,7 @@ namespace vorn::devserver {
 namespace {
 
 std::string cell(std::string_view text) {
-    return "<td>" + htmlEscape(toValidUtf8(text)) + "</td>";
+    return "<td>" + base::escapeText(text) + "</td>";
 }
 
 std::string matchKind(const Match& match) {
@@ -50,7 +51,7 @@ std::string statusPage(const Seed& seed, const std::vector<StoredUpload>& upload
         for (auto it = validations.rbegin(); it != validations.rend(); ++it) {
             html += "<tr>" + cell(it->time) + cell(it->user.empty() ? "(chave desconhecida)" : it->user) +
                     cell(it->match) + cell(it->file) + cell(it->path) + "<td class=\"" +
-                    (it->accepted ? "ok" : "erro") + "\">" + htmlEscape(toValidUtf8(it->result)) + "</td></tr>\n";
+                    (it->accepted ? "ok" : "erro") + "\">" + base::escapeText(it->result) + "</td></tr>\n";
         }
         html += "</table>\n";
     }

@@ -1,4 +1,5 @@
 #include "protocol.h"
+#include "base/base64.h"
 
 #include "json.h"
 #include "text_codec.h"
@@ -83,7 +84,7 @@ Answer Protocol::login(const std::vector<FormField>& form) const {
             // The client reads game members by position: name, folder, video flag, frame rate.
             writer.StartObject();
             writeMember(writer, "nome_jogo", game->name);
-            writeMember(writer, "pasta_cfg", base64Encode(game->folder.string()));
+            writeMember(writer, "pasta_cfg", base::base64Encode(game->folder.string()));
             writeMember(writer, "gravar_video", game->video);
             writeMember(writer, "fps_video", game->fps);
             writer.EndObject();

@@ -1,4 +1,5 @@
 #include "request_log.h"
+#include "base/base64.h"
 
 #include "json.h"
 #include "text_codec.h"
@@ -60,7 +61,7 @@ std::string RequestLog::toJson() const {
             writer.StartObject();
             writeMember(writer, "name", field.name);
             writeMember(writer, "value", field.value);
-            writeMember(writer, "valueBase64", base64Encode(field.value));
+            writeMember(writer, "valueBase64", base::base64Encode(field.value));
             writeMember(writer, "raw", field.raw);
             writer.EndObject();
         }
@@ -78,13 +79,13 @@ std::string RequestLog::toJson() const {
             writeKey(writer, "isFile");
             writer.Bool(part.isFile);
             writeMember(writer, "value", part.value);
-            writeMember(writer, "valueBase64", base64Encode(part.value));
+            writeMember(writer, "valueBase64", base::base64Encode(part.value));
             writer.EndObject();
         }
         writer.EndArray();
         writeKey(writer, "bodySize");
         writer.Uint64(record.bodySize);
-        writeMember(writer, "bodyBase64", base64Encode(record.body));
+        writeMember(writer, "bodyBase64", base::base64Encode(record.body));
         writeKey(writer, "status");
         writer.Int(record.status);
         writeMember(writer, "fault", record.fault);

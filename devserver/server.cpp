@@ -1,4 +1,5 @@
 #include "server.h"
+#include "base/utf8.h"
 
 #include "file_util.h"
 #include "json.h"
@@ -144,7 +145,7 @@ bool isLibraryHeader(const std::string& name) {
 
 std::string printable(std::string_view text) {
     std::string out;
-    for (const char c : toValidUtf8(text)) {
+    for (const char c : base::toValidUtf8(text)) {
         out += (static_cast<unsigned char>(c) < 32 || c == '"') ? '?' : c;
     }
     return out;

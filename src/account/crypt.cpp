@@ -1,7 +1,7 @@
 #include "account/crypt.h"
 
+#include "base/base64.h"
 #include "base/hex.h"
-#include "platform/base64.h"
 #include "platform/unicode.h"
 
 #include <optional>
@@ -45,11 +45,11 @@ std::string UnscrambleText(std::string_view hexText, std::uint16_t key) {
 }
 
 std::string encodeCredential(std::string_view text, std::uint16_t key) {
-    return ScrambleText(platform::base64EncodeText(text), key);
+    return ScrambleText(base::base64EncodeText(text), key);
 }
 
 std::string decodeCredential(std::string_view value, std::uint16_t key) {
-    return platform::base64DecodeText(UnscrambleText(value, key));
+    return base::base64DecodeText(UnscrambleText(value, key));
 }
 
 } // namespace account

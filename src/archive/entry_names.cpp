@@ -1,6 +1,8 @@
 #include "archive/entry_names.h"
 
 #include "archive/archive_error.h"
+#include "base/hex.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -10,71 +12,6 @@
 namespace archive {
 
 namespace {
-
-// The code point at `at` and its length in bytes, or nothing for a byte that
-// does not start a well-formed UTF-8 sequence (overlong, surrogate, past U+10FFFF).
-// (cppcheck does not see the members read through std::optional.)
-struct Decoded {
-    char32_t codePoint; // cppcheck-suppress unusedStructMember
-    std::size_t length; // cppcheck-suppress unusedStructMember
-};
-
-std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80)
-        return Decoded{lead, 1};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1Fu, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0Fu, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07u, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (at + length > text.size())
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return std::nullopt;
-    return Decoded{codePoint, length};
-}
-
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::optional<Decoded> decoded = decodeAt(text, at);
-        if (!decoded)
-            return false;
-        at += decoded->length;
-    }
-    return true;
-}
-
-void appendUtf8(std::string& text, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
 
 // The lower-case letter of an upper-case one in the scripts a player's files
 // are named in; any other code point unchanged.
@@ -132,7 +69,7 @@ std::optional<std::string> entryNameFault(std::string_view name) {
         return "o nome está vazio";
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
         return "o nome tem caracteres de controle";
-    if (!isValidUtf8(name))
+    if (!base::isValidUtf8(name))
         return "o nome não é UTF-8 válido";
     const auto isSlash = [](char c) { return c == '/' || c == '\\'; };
     if (name.size() >= 2 && isSlash(name[0]) && isSlash(name[1]))
@@ -169,31 +106,28 @@ std::string foldedName(std::string_view name) {
     std::string folded;
     folded.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
-        const std::optional<Decoded> decoded = decodeAt(name, at);
-        if (!decoded) {
+        const base::Utf8Step step = base::decodeUtf8At(name, at);
+        if (!step.wellFormed) {
             folded.push_back(name[at++]);
             continue;
         }
-        appendUtf8(folded, lowerCase(decoded->codePoint));
-        at += decoded->length;
+        base::appendUtf8(folded, lowerCase(step.codePoint));
+        at += step.length;
     }
     return folded;
 }
 
 std::string printableName(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string printable;
     for (std::size_t at = 0; at < name.size();) {
-        const std::optional<Decoded> decoded = decodeAt(name, at);
-        if (decoded && decoded->codePoint >= 0x20 && decoded->codePoint != 0x7F) {
-            printable.append(name.substr(at, decoded->length));
-            at += decoded->length;
+        const base::Utf8Step step = base::decodeUtf8At(name, at);
+        if (step.wellFormed && step.codePoint >= 0x20 && step.codePoint != 0x7F) {
+            printable.append(name.substr(at, step.length));
+            at += step.length;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(name[at++]);
         printable += "\\x";
-        printable.push_back(kHex[byte >> 4]);
-        printable.push_back(kHex[byte & 0xF]);
+        base::appendHexByte(printable, static_cast<unsigned char>(name[at++]), base::HexCase::Upper);
     }
     return printable;
 }

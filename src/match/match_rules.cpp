@@ -1,6 +1,6 @@
 #include "match/match_rules.h"
 
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "platform/shell_files.h"
 
 #include <charconv>
@@ -43,7 +43,7 @@ GameSettings settingsFor(const GameCatalogue& catalogue, const std::string& game
     if (folder == catalogue.GameConfigFolders.end() || flag == catalogue.GameVideoFlags.end() ||
         rate == catalogue.GameVideoFrameRates.end())
         throw std::runtime_error("Nenhum jogo selecionado/cadastrado, operação cancelada!");
-    return {platform::base64DecodeText(folder->second), parseVideoFlag(flag->second), rate->second};
+    return {base::base64DecodeText(folder->second), parseVideoFlag(flag->second), rate->second};
 }
 
 std::optional<std::string> configCopySource(const std::string& configFolder) {

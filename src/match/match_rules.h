@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/game_catalogue.h"
+#include "probes/evidence_contract.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,11 +10,12 @@
 // The rules of a match session that need no window.
 namespace match_rules {
 
-inline constexpr int kEvidenceRunLimit = 30;
-inline constexpr int kFirstIntervalLow = 90000; // ms, the first tick after the start dialog
-inline constexpr int kFirstIntervalHigh = 180000;
-inline constexpr int kTickIntervalLow = 360000; // ms, each tick after that
-inline constexpr int kTickIntervalHigh = 660000;
+inline constexpr int kEvidenceRunLimit = evidence_contract::kEvidenceRunLimit;
+inline constexpr int kFirstIntervalLow =
+    evidence_contract::kFirstIntervalLowMs; // the first tick after the start dialog
+inline constexpr int kFirstIntervalHigh = evidence_contract::kFirstIntervalHighMs;
+inline constexpr int kTickIntervalLow = evidence_contract::kTickIntervalLowMs; // each tick after that
+inline constexpr int kTickIntervalHigh = evidence_contract::kTickIntervalHighMs;
 
 // The match id of a "200" answer: a 32-bit signed integer written in decimal,
 // optionally signed, nothing else. Throws std::runtime_error otherwise.

@@ -8,6 +8,7 @@
 #include "platform/local_time.h"
 #include "platform/shell_files.h"
 #include "platform/unicode.h"
+#include "probes/evidence_contract.h"
 #include "runtime/background_task.h"
 #include "runtime/interaction.h"
 #include "runtime/main_thread.h"
@@ -137,7 +138,7 @@ void MatchSession::prepareFinish() {
         m_log.append(log_entries::matchFinish(logTimeStampNow()));
         m_context.finishLogged = true;
     }
-    m_log.saveToFile(inFolder(m_context.SessionFolder, "Log.log"));
+    m_log.saveToFile(inFolder(m_context.SessionFolder, std::string(evidence_contract::kLogFileName)));
     // A match keeps one saved copy of its log: a finish prepared again (after a failed zip, or in a resumed
     // match) writes the longer log over the copy made before.
     const std::string savedLogName = m_context.savedLogName.empty()

@@ -1,8 +1,8 @@
 #include "match/session_record.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include "base/calendar.h"
+#include "base/enum_names.h"
+#include "base/json.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +83,7 @@ static_assert(memberCount<SessionRecord>() == kRecordMembers.size(), "every memb
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
+constexpr base::EnumNames<SessionStage, 5> kStageNames{{
     {SessionStage::Monitoring, "monitorando"},
     {SessionStage::FinishPrepared, "finalizacao-preparada"},
     {SessionStage::ArchiveMade, "arquivo-criado"},
@@ -91,20 +91,9 @@ constexpr std::array<std::pair<SessionStage, std::string_view>, 5> kStageNames{{
     {SessionStage::Validated, "validado"},
 }};
 
-std::string quoted(std::string_view text) {
-    std::string quotedText(1, '"');
-    quotedText.append(text).push_back('"');
-    return quotedText;
-}
-
 bool isValidTime(const platform::LocalTime& time) {
-    if (time.year < 1 || time.year > 9999 || time.month < 1 || time.month > 12)
-        return false;
-    const bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
-    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int days = kDays[static_cast<std::size_t>(time.month - 1)] + (time.month == 2 && leap ? 1 : 0);
-    return time.day >= 1 && time.day <= days && time.hour >= 0 && time.hour <= 23 && time.minute >= 0 &&
-           time.minute <= 59 && time.second >= 0 && time.second <= 59;
+    return time.year >= 1 && time.year <= 9999 &&
+           base::isValidCivilTime({time.year, time.month, time.day, time.hour, time.minute, time.second});
 }
 
 // "yyyy-mm-dd hh:mm:ss".
@@ -137,17 +126,12 @@ std::optional<platform::LocalTime> parseTime(std::string_view text) {
     return time;
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                       rapidjson::CrtAllocator, rapidjson::kWriteNoFlags>;
-
-// Texts go out byte for byte: the writer copies bytes it does not escape and does not check the encoding.
-void writeText(Writer& writer, std::string_view text) {
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-void writeName(Writer& writer, std::string_view name) {
-    writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-}
+using base::json::quoted;
+using base::json::view;
+using base::json::writeName;
+using base::json::writeText;
+// Texts go out byte for byte.
+using Writer = base::json::PrettyWriter;
 
 void writeTime(Writer& writer, std::string_view name, const platform::LocalTime& time) {
     if (!isValidTime(time))
@@ -168,20 +152,12 @@ public:
     explicit RecordReader(const rapidjson::Value& object) : m_object(object) {}
 
     const rapidjson::Value& member(std::string_view name) const {
-        for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
-            if (view(it->name) == name)
-                return it->value;
-        }
+        if (const rapidjson::Value* value = base::json::firstMember(m_object, name))
+            return *value;
         fail("não tem o membro " + quoted(name));
     }
 
-    bool has(std::string_view name) const {
-        for (auto it = m_object.MemberBegin(); it != m_object.MemberEnd(); ++it) {
-            if (view(it->name) == name)
-                return true;
-        }
-        return false;
-    }
+    bool has(std::string_view name) const { return base::json::firstMember(m_object, name) != nullptr; }
 
     // Every member is one this version writes, and none is repeated.
     void checkNames() const {
@@ -249,10 +225,8 @@ public:
 
     SessionStage stage(std::string_view name) const {
         const std::string written = text(name);
-        for (const auto& [value, known] : kStageNames) {
-            if (known == written)
-                return value;
-        }
+        if (const std::optional<SessionStage> stage = base::valueNamed(kStageNames, written))
+            return *stage;
         fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(written));
     }
 
@@ -263,10 +237,6 @@ private:
                            [name](const RecordMember& member) { return member.name == name; });
     }
 
-    static std::string_view view(const rapidjson::Value& string) {
-        return {string.GetString(), string.GetStringLength()};
-    }
-
     [[noreturn]] static void mistyped(std::string_view name, std::string_view expected) {
         fail("deveria ter " + std::string(expected) + " no membro " + quoted(name));
     }
@@ -275,10 +245,8 @@ private:
 };
 
 std::string_view stageName(SessionStage stage) {
-    for (const auto& [value, name] : kStageNames) {
-        if (value == stage)
-            return name;
-    }
+    if (const std::optional<std::string_view> name = base::nameOf(kStageNames, stage))
+        return *name;
     // Written without its value, the record could never be read back.
     throw std::invalid_argument("Etapa desconhecida no registro da partida: " +
                                 std::to_string(static_cast<int>(stage)));

@@ -1,6 +1,8 @@
 #include "probes/extended_evidence.h"
 
+#include "base/calendar.h"
 #include "platform/unicode.h"
+#include "probes/evidence_contract.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -56,7 +58,8 @@ constexpr std::array<std::pair<ImageState, std::string_view>, 3> kImageStateName
     {ImageState::Unreadable, "ilegivel"},
 }};
 
-constexpr std::array<std::string_view, 2> kPlatforms{"windows", "linux"};
+constexpr std::array<std::string_view, 2> kPlatforms{evidence_contract::kWindowsPlatform,
+                                                     evidence_contract::kLinuxPlatform};
 
 std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -87,15 +90,8 @@ bool isUtcTime(std::string_view text) {
             value = value * 10 + (text[i] - '0');
         return value;
     };
-    const int year = number(0, 4);
-    const int month = number(5, 2);
-    const int day = number(8, 2);
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int days = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
-    return day <= days && number(11, 2) <= 23 && number(14, 2) <= 59 && number(17, 2) <= 59;
+    return base::isValidCivilTime(
+        {number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)});
 }
 
 bool isHexDigest(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "probes/evidence_contract.h"
 #include "report/match_evidence.h"
 #include "report/watch_list.h"
 
@@ -43,12 +44,12 @@ void addListed(std::vector<Finding>& findings, Severity severity, std::string ti
                std::optional<std::size_t> run);
 
 // Limits the checks hold to (the client's own schedule and capture).
-inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this
-inline constexpr long long kLongestIntervalSeconds = 660;
+inline constexpr long long kFirstIntervalSeconds = evidence_contract::kFirstIntervalHighMs / 1000; // the first tick
+inline constexpr long long kLongestIntervalSeconds = evidence_contract::kTickIntervalHighMs / 1000;
 inline constexpr long long kScheduleLeewaySeconds = 5;
-inline constexpr std::size_t kRunLimit = 30;
-inline constexpr double kShortestClipSeconds = 6.0; // clips are 8 seconds long
-inline constexpr std::size_t kNamesShown = 50;      // in one finding
+inline constexpr std::size_t kRunLimit = evidence_contract::kEvidenceRunLimit;
+inline constexpr double kShortestClipSeconds = evidence_contract::kClipSeconds - 2.0; // an encoder may drop frames
+inline constexpr std::size_t kNamesShown = 50;                                        // in one finding
 
 // "dd/mm/aaaa hh:mm:ss" of a time in seconds since 2000.
 std::string formatSeconds(long long seconds);

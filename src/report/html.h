@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/html_escape.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,14 +12,9 @@
 // Tag and attribute names are the tool's own literals.
 namespace report {
 
-// Element text: "&", "<", ">" escaped; malformed UTF-8 as U+FFFD; control
-// characters and the marks that change the direction of text shown visibly,
-// as their code ("U+202E") in a span of class "cc", so that nothing hides or
-// reorders what a page shows.
-std::string escapeText(std::string_view utf8);
-
-// An attribute value between double quotes: the same, with both quotes escaped.
-std::string escapeAttribute(std::string_view utf8);
+// Texts and attribute values are escaped by base's escaper (base/html_escape.h).
+using base::escapeAttribute;
+using base::escapeText;
 
 // A relative URL of a file the tool wrote: every byte outside letters, digits
 // and "-._~/" percent-encoded, so that no scheme or query can be formed.

@@ -1,5 +1,7 @@
 #include "report/image_paths.h"
 
+#include "probes/evidence_contract.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -39,7 +41,7 @@ constexpr std::array<std::string_view, 22> kSystemNames{
 } // namespace
 
 bool inTemporaryFolder(std::string_view platform, std::string_view imagePath) {
-    if (platform == "linux") {
+    if (platform == evidence_contract::kLinuxPlatform) {
         constexpr std::array<std::string_view, 3> kFolders{"/tmp/", "/var/tmp/", "/dev/shm/"};
         return std::ranges::any_of(kFolders,
                                    [imagePath](std::string_view folder) { return imagePath.starts_with(folder); });
@@ -49,7 +51,7 @@ bool inTemporaryFolder(std::string_view platform, std::string_view imagePath) {
 }
 
 bool systemNameOutOfPlace(std::string_view platform, std::string_view imagePath) {
-    if (platform != "windows")
+    if (platform != evidence_contract::kWindowsPlatform)
         return false;
     const std::string path = windowsPath(imagePath);
     const std::size_t slash = path.rfind('\\');

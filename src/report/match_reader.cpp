@@ -2,6 +2,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/unicode.h"
+#include "probes/evidence_contract.h"
 #include "probes/evidence_names.h"
 #include "probes/inventory_text.h"
 #include "report/log_facts.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr long long kLeewaySeconds = 2;       // zip times are stored to the even second
 constexpr long long kLongestRunSeconds = 120; // a run waits at most 10 s for each capture
 
-// FNV-1a: enough to find byte-identical files, which are then compared whole.
+// FNV-1a 64 of a file's bytes: with the file's size, what tells that two screenshots are identical (their bytes are
+// not compared again).
 class Hash {
 public:
     void feed(std::span<const unsigned char> bytes) {
@@ -151,7 +153,7 @@ public:
 private:
     void readEntry(std::size_t index, const ArchiveEntry& entry) {
         using Kind = probes::EvidenceName::Kind;
-        if (entry.name == "Log.log")
+        if (entry.name == evidence_contract::kLogFileName)
             return readLog(index);
         const auto evidence = probes::readEvidenceName(entry.name);
         if (!evidence) {

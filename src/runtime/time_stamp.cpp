@@ -1,24 +1,19 @@
 #include "runtime/time_stamp.h"
 
+#include "base/calendar.h"
+
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace {
 
-// Zero-padded decimal of the last `width` digits of a non-negative value.
-std::string digits(int value, int width) {
-    std::string text(static_cast<std::size_t>(width), '0');
-    for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10)
-        text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-    return text;
-}
-
 std::string twoDigits(int value) {
-    return digits(value, 2);
+    return base::zeroPadded(value, 2);
 }
 
 std::string fourDigits(int value) {
-    return digits(value, 4);
+    return base::zeroPadded(value, 4);
 }
 
 std::optional<int> number(std::string_view text, std::size_t at, std::size_t width) {
@@ -33,19 +28,18 @@ std::optional<int> number(std::string_view text, std::size_t at, std::size_t wid
     return value;
 }
 
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
+base::CivilTime civilOf(const platform::LocalTime& time) {
+    return {time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 
 std::optional<platform::LocalTime> checked(const platform::LocalTime& time) {
-    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > daysInMonth(time.year, time.month))
-        return std::nullopt;
-    if (time.hour > 23 || time.minute > 59 || time.second > 59)
+    if (!base::isValidCivilTime(civilOf(time)))
         return std::nullopt;
     return time;
 }
+
+// Seconds from 1970-01-01 to 2000-01-01, the origin of the session's stamps.
+constexpr std::int64_t kSecondsTo2000 = 946684800;
 
 // The time whose year, month, day, hour, minute and second stand at `fields`
 // (offset and width each) of `text`; `yearBase` added to the year.
@@ -86,33 +80,12 @@ std::optional<platform::LocalTime> readFileTimeStamp(std::string_view text) {
 }
 
 long long secondsSince2000(const platform::LocalTime& time) {
-    long long days = 0;
-    for (int year = 2000; year < time.year; ++year)
-        days += daysInMonth(year, 2) == 29 ? 366 : 365;
-    for (int year = time.year; year < 2000; ++year)
-        days -= daysInMonth(year, 2) == 29 ? 366 : 365;
-    for (int month = 1; month < time.month; ++month)
-        days += daysInMonth(time.year, month);
-    days += time.day - 1;
-    return ((days * 24 + time.hour) * 60 + time.minute) * 60LL + time.second;
+    return base::secondsOf(civilOf(time)) - kSecondsTo2000;
 }
 
 platform::LocalTime fromSecondsSince2000(long long seconds) {
-    const auto yearDays = [](int year) { return daysInMonth(year, 2) == 29 ? 366 : 365; };
-    long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    const long long rest = seconds - days * 86400;
-    platform::LocalTime time{2000, 1, 1, 0, 0, 0};
-    while (days < 0)
-        days += yearDays(--time.year);
-    while (days >= yearDays(time.year))
-        days -= yearDays(time.year++);
-    while (days >= daysInMonth(time.year, time.month))
-        days -= daysInMonth(time.year, time.month++);
-    time.day = static_cast<int>(days) + 1;
-    time.hour = static_cast<int>(rest / 3600);
-    time.minute = static_cast<int>(rest / 60 % 60);
-    time.second = static_cast<int>(rest % 60);
-    return time;
+    const base::CivilTime time = base::civilTimeOf(seconds + kSecondsTo2000);
+    return {time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 
 std::string formatLogTimeStamp(const platform::LocalTime& time, const platform::RegionalSeparators& separators) {

@@ -1,25 +1,6 @@
 #include "service/form_body.h"
 
-namespace {
-
-void appendEncoded(std::string& out, const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-}
-
-} // namespace
+#include "base/percent_encoding.h"
 
 std::vector<std::pair<std::string, std::string>> usableFields(const ParameterList& params) {
     std::vector<std::pair<std::string, std::string>> fields;
@@ -43,9 +24,9 @@ std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>
     for (const auto& [name, value] : fields) {
         if (!body.empty())
             body += '&';
-        appendEncoded(body, name);
+        body += base::percentEncode(name);
         body += '=';
-        appendEncoded(body, value);
+        body += base::percentEncode(value);
     }
     return body;
 }

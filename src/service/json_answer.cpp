@@ -1,5 +1,7 @@
 #include "service/json_answer.h"
 
+#include "base/json.h"
+
 namespace {
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 }
@@ -20,22 +22,15 @@ JsonAnswer::JsonAnswer(std::string_view text) {
 }
 
 const rapidjson::Value* JsonAnswer::memberOf(const rapidjson::Value& object, std::string_view name) {
-    if (!object.IsObject())
-        return nullptr;
-    // Linear and first-wins on purpose: answers may repeat a member, and the first one counts.
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-        const rapidjson::Value& key = it->name;
-        if (std::string_view(key.GetString(), key.GetStringLength()) == name)
-            return &it->value;
-    }
-    return nullptr;
+    // First-wins on purpose: answers may repeat a member, and the first one counts.
+    return base::json::firstMember(object, name);
 }
 
 std::string JsonAnswer::textOf(const rapidjson::Value& value) {
     switch (value.GetType()) {
     case rapidjson::kStringType:
     case rapidjson::kNumberType: // numbers arrive as strings, as written
-        return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
+        return value.IsString() ? std::string(base::json::view(value)) : std::string();
     case rapidjson::kTrueType:
         return "true";
     case rapidjson::kFalseType:

@@ -11,37 +11,6 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Base64Case {
-    std::string bytes;
-    std::string text;
-};
-
-TEST(DevserverBase64, EncodesAndDecodesKnownVectors) {
-    const std::vector<Base64Case> cases = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {"\x00\xff\xfe"s, "AP/+"},
-        {"/work/main/devserver/demo/games/counter-demo",
-         "L3dvcmsvbWFpbi9kZXZzZXJ2ZXIvZGVtby9nYW1lcy9jb3VudGVyLWRlbW8="},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(base64Encode(c.bytes), c.text) << c.text;
-        EXPECT_EQ(base64Decode(c.text), std::optional<std::string>(c.bytes)) << c.text;
-    }
-}
-
-TEST(DevserverBase64, RejectsTextNoEncoderWouldProduce) {
-    for (const std::string text :
-         {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9v", "Zm9-", "Zm9_", "Zh==", "Zm8=Zm8=", "=Zm8"}) {
-        EXPECT_EQ(base64Decode(text), std::nullopt) << text;
-    }
-}
-
 struct FormCase {
     std::string body;
     std::vector<std::vector<std::string>> fields; // name, value, raw
@@ -140,33 +109,10 @@ TEST(DevserverInt32, ParsesStrictDecimal) {
     }
 }
 
-TEST(DevserverUtf8, ReplacesEveryInvalidByte) {
-    const std::string replacement = "\xEF\xBF\xBD";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain", "plain"},
-        {"ção", "ção"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\xFFz", "a" + replacement + "z"},
-        {"\xC3", replacement},
-        {"\xC0\xAF", replacement + replacement},                   // overlong "/"
-        {"\xED\xA0\x80", replacement + replacement + replacement}, // surrogate
-        {"\xE1\x80", replacement + replacement},
-        {"us\xE1rio", "us" + replacement + "rio"}, // Latin-1 "usuário"
-        {"\x00"s, "\x00"s},
-    };
-    for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(toValidUtf8(input), expected);
-    }
-}
-
 TEST(DevserverMediaType, DropsParametersAndCase) {
     EXPECT_EQ(mediaType("multipart/form-data; boundary=\"abc\""), "multipart/form-data");
     EXPECT_EQ(mediaType("  Application/X-WWW-Form-Urlencoded ;charset=UTF-8"), "application/x-www-form-urlencoded");
     EXPECT_EQ(mediaType(""), "");
-}
-
-TEST(DevserverHtml, EscapesMarkup) {
-    EXPECT_EQ(htmlEscape("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // - any Latin-1 text, taken from the same input, survives encodeCredential
 //   and decodeCredential unchanged.
 #include "account/crypt.h"
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "platform/unicode.h"
 
 #include <cstddef>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string unscrambled = account::UnscrambleText(value, key);
     require(isValidUtf8(unscrambled));
     require(isValidUtf8(account::decodeCredential(value, key)));
-    require(platform::base64DecodeLenient(value).size() <= value.size() / 4 * 3);
+    require(base::base64DecodeLenient(value).size() <= value.size() / 4 * 3);
 
     const bool evenHex =
         value.size() % 2 == 0 && value.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;

@@ -1,6 +1,6 @@
 #include "match/match_rules.h"
 
-#include "platform/base64.h"
+#include "base/base64.h"
 #include "platform/shell_files.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(VideoFlag, NumbersAndTheWordsTrueAndFalse) {
 
 TEST(GameSettings, TakesTheSelectedGamesEntries) {
     const GameCatalogue catalogue{
-        {{"Jogo", platform::base64EncodeText("C:\\Jogos\\Configuração")}}, {{"Jogo", "1"}}, {{"Jogo", ""}}};
+        {{"Jogo", base::base64EncodeText("C:\\Jogos\\Configuração")}}, {{"Jogo", "1"}}, {{"Jogo", ""}}};
     const auto settings = match_rules::settingsFor(catalogue, "Jogo");
     EXPECT_EQ(settings.configFolder, "C:\\Jogos\\Configuração");
     EXPECT_TRUE(settings.recordVideo);

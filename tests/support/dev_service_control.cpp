@@ -1,3 +1,4 @@
+#include "base/base64.h"
 #include "dev_service.h"
 
 #include "devserver/json.h"
@@ -21,7 +22,7 @@ namespace {
 
 // The control endpoints send bytes as Base64; anything else is a fault of the service.
 std::string base64Decode(std::string_view text) {
-    auto bytes = devserver::base64Decode(text);
+    auto bytes = base::base64DecodeStrict(text);
     if (!bytes) {
         throw std::runtime_error("the service sent malformed Base64");
     }
@@ -154,7 +155,7 @@ void DevService::addFault(const DevServiceFault& fault) const {
         writer.Int(*fault.status);
     }
     writer.Key("bodyBase64");
-    writer.String(devserver::base64Encode(fault.body).c_str());
+    writer.String(base::base64Encode(fault.body).c_str());
     if (fault.size) {
         writer.Key("size");
         writer.Uint64(*fault.size);

@@ -1,5 +1,6 @@
 #include "platform/crash_report.h"
 
+#include "base/calendar.h"
 #include "platform/crash_text.h"
 
 #include <array>
@@ -56,24 +57,10 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
-// The civil date of a count of days since 1970-01-01 (Howard Hinnant's algorithm): no locale, no lock.
+// The calendar of base is arithmetic only: no locale, no lock.
 LocalTime localTimeOf(std::int64_t seconds) {
-    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-    const std::int64_t inDay = seconds - days * 86400;
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    LocalTime time;
-    time.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    time.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    time.year = static_cast<int>(yearOfEra + era * 400 + (time.month <= 2 ? 1 : 0));
-    time.hour = static_cast<int>(inDay / 3600);
-    time.minute = static_cast<int>(inDay / 60 % 60);
-    time.second = static_cast<int>(inDay % 60);
-    return time;
+    const base::CivilTime time = base::civilTimeOf(seconds);
+    return {time.year, time.month, time.day, time.hour, time.minute, time.second};
 }
 
 LocalTime now() {

@@ -1,9 +1,12 @@
-#include "platform/base64.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -25,8 +28,8 @@ TEST(Base64, EncodesAndDecodesStandardVectors) {
         {"\xFB\xFF", "+/8="},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::base64Encode(c.bytes), c.text);
-        EXPECT_EQ(platform::base64DecodeLenient(c.text), c.bytes) << c.text;
+        EXPECT_EQ(base::base64Encode(c.bytes), c.text);
+        EXPECT_EQ(base::base64DecodeLenient(c.text), c.bytes) << c.text;
     }
 }
 
@@ -34,7 +37,7 @@ TEST(Base64, WritesOneLineWithoutBreaks) {
     std::string expected;
     for (int i = 0; i < 20; ++i)
         expected += "eHh4";
-    EXPECT_EQ(platform::base64Encode(std::string(60, 'x')), expected);
+    EXPECT_EQ(base::base64Encode(std::string(60, 'x')), expected);
 }
 
 struct LenientCase {
@@ -60,7 +63,7 @@ TEST(Base64, DecodesAnythingWithoutFailing) {
         {"three padding characters", "A===", std::string(1, '\0')},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::base64DecodeLenient(c.text), c.bytes) << c.what;
+        EXPECT_EQ(base::base64DecodeLenient(c.text), c.bytes) << c.what;
 }
 
 struct TextCase {
@@ -79,7 +82,7 @@ TEST(Base64Text, EncodesOneBytePerCharacter) {
         {"NUL", std::string(1, '\0'), "AA=="},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::base64EncodeText(c.utf8), c.base64) << c.what;
+        EXPECT_EQ(base::base64EncodeText(c.utf8), c.base64) << c.what;
 }
 
 TEST(Base64Text, DecodesToLatin1CountingCharactersNotBytes) {
@@ -90,7 +93,38 @@ TEST(Base64Text, DecodesToLatin1CountingCharactersNotBytes) {
         {"a non-ASCII character counts once", "ABC\x01\x05\x09", "QUJD\xC3\xA9QUJD"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::base64DecodeText(c.base64), c.utf8) << c.what;
+        EXPECT_EQ(base::base64DecodeText(c.base64), c.utf8) << c.what;
+}
+
+struct StrictCase {
+    std::string bytes;
+    std::string text;
+};
+
+TEST(Base64Strict, EncodesAndDecodesKnownVectors) {
+    const std::vector<StrictCase> cases = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\x00\xff\xfe"s, "AP/+"},
+        {"/work/main/devserver/demo/games/counter-demo",
+         "L3dvcmsvbWFpbi9kZXZzZXJ2ZXIvZGVtby9nYW1lcy9jb3VudGVyLWRlbW8="},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base::base64Encode(c.bytes), c.text) << c.text;
+        EXPECT_EQ(base::base64DecodeStrict(c.text), std::optional<std::string>(c.bytes)) << c.text;
+    }
+}
+
+TEST(Base64Strict, RejectsTextNoEncoderWouldProduce) {
+    for (const std::string text :
+         {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9v", "Zm9-", "Zm9_", "Zh==", "Zm8=Zm8=", "=Zm8"}) {
+        EXPECT_EQ(base::base64DecodeStrict(text), std::nullopt) << text;
+    }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "platform/base64.h"
+#include "base/base64.h"
 
-#include "platform/unicode.h"
+#include "base/utf8.h"
 
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -19,21 +19,27 @@ constexpr std::array<std::uint8_t, 256> makeDigitValues() {
 
 constexpr std::array<std::uint8_t, 256> kDigitValues = makeDigitValues();
 
+// One byte per UTF-16 unit, as the client has always stored texts: a unit below 256 is that byte, any other "?".
 std::string singleBytesFromText(std::string_view utf8) {
     std::string bytes;
-    const std::u16string units = utf8ToUtf16(utf8);
-    bytes.reserve(units.size());
-    for (char16_t unit : units)
-        bytes += unit < 256 ? static_cast<char>(unit) : '?';
+    bytes.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Utf8Step step = decodeUtf8At(utf8, at);
+        at += step.length;
+        if (step.codePoint < 256)
+            bytes += static_cast<char>(step.codePoint);
+        else
+            bytes.append(step.codePoint >= 0x10000 ? "??" : "?");
+    }
     return bytes;
 }
 
 std::string textFromSingleBytes(std::string_view bytes) {
-    std::u32string codePoints;
-    codePoints.reserve(bytes.size());
-    for (char byte : bytes)
-        codePoints += static_cast<char32_t>(static_cast<unsigned char>(byte));
-    return codePointsToUtf8(codePoints);
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes)
+        appendUtf8(text, static_cast<unsigned char>(byte));
+    return text;
 }
 
 } // namespace
@@ -84,6 +90,39 @@ std::string base64DecodeLenient(std::string_view text) {
     return bytes;
 }
 
+std::optional<std::string> base64DecodeStrict(std::string_view text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        std::uint32_t group = 0;
+        std::size_t padding = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            if (c == '=' && last && j >= 2) {
+                group <<= 6;
+                ++padding;
+                continue;
+            }
+            // Data after padding, or a character outside the alphabet.
+            if (padding > 0 || kAlphabet.find(c) == std::string_view::npos)
+                return std::nullopt;
+            group = group << 6 | kDigitValues[static_cast<unsigned char>(c)];
+        }
+        // Bits under the padding mean the text was not produced by an encoder.
+        if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0))
+            return std::nullopt;
+        bytes += static_cast<char>(group >> 16);
+        if (padding < 2)
+            bytes += static_cast<char>((group >> 8) & 0xFF);
+        if (padding < 1)
+            bytes += static_cast<char>(group & 0xFF);
+    }
+    return bytes;
+}
+
 std::string base64EncodeText(std::string_view utf8) {
     return base64Encode(singleBytesFromText(utf8));
 }
@@ -92,4 +131,4 @@ std::string base64DecodeText(std::string_view base64Utf8) {
     return textFromSingleBytes(base64DecodeLenient(singleBytesFromText(base64Utf8)));
 }
 
-} // namespace platform
+} // namespace base

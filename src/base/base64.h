@@ -1,11 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Base64 as the client's stored values and the service's catalogue use it:
 // the standard alphabet, "=" padding, one line without breaks.
-namespace platform {
+namespace base {
 
 std::string base64Encode(std::string_view bytes);
 
@@ -20,6 +21,10 @@ std::string base64Encode(std::string_view bytes);
 // Damaged input thus decodes to meaningless bytes instead of an error.
 std::string base64DecodeLenient(std::string_view text);
 
+// The strict reading, for what only an encoder may have written: a multiple of four characters of the
+// alphabet, "=" only as the last group's padding and no bits set under it. Nothing for anything else.
+std::optional<std::string> base64DecodeStrict(std::string_view text);
+
 // The same for text, one byte per character as the client has always
 // stored it: a UTF-16 unit below 256 is the byte of that value, any other
 // becomes "?" (so a character outside the BMP gives "??"), and decoded bytes
@@ -27,4 +32,4 @@ std::string base64DecodeLenient(std::string_view text);
 std::string base64EncodeText(std::string_view utf8);
 std::string base64DecodeText(std::string_view base64Utf8);
 
-} // namespace platform
+} // namespace base

@@ -1,5 +1,6 @@
 #include "account/crypt.h"
 
+#include "base/hex.h"
 #include "platform/base64.h"
 #include "platform/unicode.h"
 
@@ -13,27 +14,15 @@ constexpr std::uint16_t nextKey(std::uint8_t scrambledByte, std::uint16_t key) {
     return static_cast<std::uint16_t>((scrambledByte + key) * 19181u + 32610u);
 }
 
-std::optional<std::uint8_t> hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return static_cast<std::uint8_t>(c - u'0');
-    if (c >= u'A' && c <= u'F')
-        return static_cast<std::uint8_t>(c - u'A' + 10);
-    if (c >= u'a' && c <= u'f')
-        return static_cast<std::uint8_t>(c - u'a' + 10);
-    return std::nullopt;
-}
-
 } // namespace
 
 std::string ScrambleText(std::string_view text, std::uint16_t key) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(text.size() * 2);
     for (char c : text) {
         const auto scrambled = static_cast<std::uint8_t>(static_cast<unsigned char>(c) ^ (key >> 8));
         key = nextKey(scrambled, key);
-        hex += kHex[scrambled >> 4];
-        hex += kHex[scrambled & 0x0F];
+        base::appendHexByte(hex, scrambled, base::HexCase::Upper);
     }
     return hex;
 }
@@ -44,8 +33,8 @@ std::string UnscrambleText(std::string_view hexText, std::uint16_t key) {
     std::string bytes;
     bytes.reserve(units.size() / 2);
     for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
-        const auto high = hexDigit(units[i]);
-        const auto low = hexDigit(units[i + 1]);
+        const auto high = base::hexValue(units[i]);
+        const auto low = base::hexValue(units[i + 1]);
         if (!high || !low)
             return {};
         const auto scrambled = static_cast<std::uint8_t>(*high << 4 | *low);

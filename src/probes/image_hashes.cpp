@@ -1,7 +1,7 @@
 #include "probes/image_hashes.h"
 
+#include "base/sha256.h"
 #include "platform/unicode.h"
-#include "runtime/sha256.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +32,7 @@ EvidenceImage hashImage(const std::string& path, std::uint64_t sizeLimit) {
         image.error = "o arquivo não pôde ser aberto para leitura";
         return image;
     }
-    Sha256 hash;
+    base::Sha256 hash;
     std::vector<char> buffer(std::size_t{256} * 1024);
     std::uint64_t read = 0;
     // Bounded by the limit, should the file grow while it is read.
@@ -51,7 +51,7 @@ EvidenceImage hashImage(const std::string& path, std::uint64_t sizeLimit) {
         image.error = "erro de leitura do arquivo";
         return image;
     }
-    image.sha256 = hexDigest(hash.finish());
+    image.sha256 = base::hexDigest(hash.finish());
     return image;
 }
 

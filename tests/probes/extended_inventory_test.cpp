@@ -1,10 +1,10 @@
 #include "probes/extended_inventory.h"
 
+#include "base/sha256.h"
 #include "common/temp_dir.h"
 #include "platform/unicode.h"
 #include "probes/evidence_names.h"
 #include "probes/probe_test_support.h"
-#include "runtime/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,8 @@ TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
 
     const std::vector<EvidenceImage> first = seen.firstSeen({a, large, a, missing});
     ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first[0], (EvidenceImage{a, ImageState::Hashed, 3, sha256Hex("abc"), std::nullopt, std::nullopt, {}}));
+    EXPECT_EQ(first[0],
+              (EvidenceImage{a, ImageState::Hashed, 3, base::sha256Hex("abc"), std::nullopt, std::nullopt, {}}));
     EXPECT_EQ(first[1],
               (EvidenceImage{large, ImageState::TooLarge, 101, std::nullopt, std::nullopt, std::nullopt, {}}));
     EXPECT_EQ(first[2].path, missing);
@@ -116,7 +117,8 @@ TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
     writeBytes(dir / "a.exe", "abcd"); // replaced by another file under the same name
     const std::vector<EvidenceImage> third = seen.firstSeen({a, b});
     ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0], (EvidenceImage{a, ImageState::Hashed, 4, sha256Hex("abcd"), std::nullopt, std::nullopt, {}}));
+    EXPECT_EQ(third[0],
+              (EvidenceImage{a, ImageState::Hashed, 4, base::sha256Hex("abcd"), std::nullopt, std::nullopt, {}}));
 }
 
 TEST(ExtendedInventory, ThisProcessIsRecordedWithItsImageParentAndStart) {
@@ -135,7 +137,7 @@ TEST(ExtendedInventory, ThisProcessIsRecordedWithItsImageParentAndStart) {
     const auto image = std::find_if(evidence.images.begin(), evidence.images.end(),
                                     [&](const EvidenceImage& i) { return i.path == *own->imagePath; });
     ASSERT_NE(image, evidence.images.end());
-    EXPECT_EQ(image->sha256, sha256Hex(readBytes(ownExecutablePath())));
+    EXPECT_EQ(image->sha256, base::sha256Hex(readBytes(ownExecutablePath())));
     EXPECT_EQ(decodeExtendedEvidence(encodeExtendedEvidence(evidence)), evidence);
 
     const ExtendedEvidence again = collectExtendedEvidence(seen);

@@ -311,11 +311,13 @@ std::uint32_t processIdOf(const PropertyReply& pid) {
     return pid && pid->type == XCB_ATOM_CARDINAL && !items.empty() ? items[0] : 0;
 }
 
-std::string titleOf(Display* display, const Atoms& atoms, const PropertyReply& netWmName, const PropertyReply& wmName) {
+// The title as the window holds it, before the window list's cut at a NUL.
+std::string rawTitleOf(Display* display, const Atoms& atoms, const PropertyReply& netWmName,
+                       const PropertyReply& wmName) {
     std::optional<std::string> title = x11::netWmNameTitle(bytesOf(netWmName), atoms[kUtf8String]);
     if (!title)
         title = x11::wmNameTitle(display, bytesOf(wmName), atoms[kUtf8String]);
-    return listedTitle(*title);
+    return *std::move(title);
 }
 
 // An input shape without rectangles lets every click through to what lies
@@ -331,9 +333,14 @@ bool inputShapeEmpty(xcb_connection_t* connection, const std::optional<xcb_shape
 WindowFacts answer(Display* display, xcb_connection_t* connection, const Atoms& atoms, const FactQuestions& asked,
                    const Placement& placement, const PropertyReply& wmStateReply) {
     WindowFacts facts;
-    facts.processId = processIdOf(await<xcb_get_property_reply>(connection, asked.pid));
-    facts.title = titleOf(display, atoms, await<xcb_get_property_reply>(connection, asked.netWmName),
-                          await<xcb_get_property_reply>(connection, asked.wmName));
+    facts.declaredProcessId = processIdOf(await<xcb_get_property_reply>(connection, asked.pid));
+    facts.processId = facts.declaredProcessId;
+    facts.processIdFromServer = false;
+    const std::string title = rawTitleOf(display, atoms, await<xcb_get_property_reply>(connection, asked.netWmName),
+                                         await<xcb_get_property_reply>(connection, asked.wmName));
+    const std::size_t units = utf8ToUtf16(title).size();
+    facts.titleLength = units > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(units);
+    facts.title = listedTitle(title);
     facts.className = classOf(await<xcb_get_property_reply>(connection, asked.wmClass));
     int x = placement.geometry->x;
     int y = placement.geometry->y;

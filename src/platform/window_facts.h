@@ -42,7 +42,9 @@ struct WindowFacts {
 
 // Every visible top-level window, titled or not, topmost first. On X11 the
 // windows of the display named by DISPLAY (none without one); where a window
-// manager has reparented a client, the client stands for its frame.
+// manager has reparented a client, the client stands for its frame; the
+// process behind each is asked of the server (X-Resource's client ids,
+// XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID).
 std::vector<WindowFacts> visibleTopLevelWindowFacts();
 
 } // namespace platform

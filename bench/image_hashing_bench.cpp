@@ -8,7 +8,7 @@
 // `openssl dgst -sha256` (wall), the evidence run's hashing (SeenImages, its
 // background-priority thread) alone in wall and CPU seconds, and a game-like
 // busy loop on every core: its throughput alone and while the hashing runs
-// beside it (the loss), with the hashing's own time then.
+// beside it (the loss), with how far the hashing got meanwhile.
 // Targets: hashing alone <= 1.2x openssl; the busy loop's loss small.
 
 #include "platform/unicode.h"
@@ -157,20 +157,24 @@ int main(int argc, char** argv) {
     std::printf("evidence hashing:     %6.2f s wall (%.2f GB/s, %.2fx openssl), %.2f s CPU\n", aloneSeconds,
                 gigabytes / aloneSeconds, aloneSeconds / opensslSeconds, aloneCpu);
 
+    // The loop alone, beside the hashing for a while, alone again: the machine's other load moves the figures, so
+    // the loss is taken against the mean of the two quiet spells around it.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     BusyLoop loop(cores);
-    const double idleRate = roundsPerSecond(loop, busySeconds);
-    const std::uint64_t roundsBefore = loop.rounds();
-    start = Clock::now();
-    double besideSeconds = 0;
+    const double before = roundsPerSecond(loop, busySeconds);
+    double beside = 0;
+    std::size_t recorded = 0;
     {
         probes::SeenImages seen;
-        static_cast<void>(seen.firstSeen(paths, "2026-12-14T00:00:00.000Z"));
-        besideSeconds = secondsSince(start);
-    }
-    const double besideRate = static_cast<double>(loop.rounds() - roundsBefore) / besideSeconds;
-    std::printf("busy loop on %u threads: %.0f rounds/s alone, %.0f rounds/s while hashing (%.1f%% lost); the "
-                "hashing then took %.2f s\n",
-                cores, idleRate, besideRate, 100.0 * (1.0 - besideRate / idleRate), besideSeconds);
+        seen.submit(paths, "2026-12-14T00:00:00.000Z");
+        beside = roundsPerSecond(loop, 3 * busySeconds);
+        recorded = seen.takeRecorded(Clock::now()).size();
+    } // stops the hashing after the image it is reading
+    const double after = roundsPerSecond(loop, busySeconds);
+    const double quiet = (before + after) / 2;
+    std::printf("busy loop on %u threads: %.0f rounds/s alone (%.0f before, %.0f after), %.0f rounds/s beside the "
+                "hashing (%.1f%% lost); %zu of %zu images recorded in those %.0f s\n",
+                cores, quiet, before, after, beside, 100.0 * (1.0 - beside / quiet), recorded, paths.size(),
+                3 * busySeconds);
     return 0;
 }

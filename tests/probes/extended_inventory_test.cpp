@@ -89,13 +89,16 @@ TEST(ExtendedInventory, UtcTimesInTheFileFormat) {
         EXPECT_EQ(formatUtcTime(row.milliseconds), row.text) << row.milliseconds;
 }
 
-// What the platform says of the signature of a file no one signed: Windows judges it unsigned, Linux has no judge.
-std::optional<ImageSignature> unsignedFile() {
+// The record without its signature, which Windows always judges (these files are no programs: what it says of
+// them is the signature tests' business) and Linux never does.
+EvidenceImage withoutSignature(EvidenceImage image) {
 #ifdef _WIN32
-    return ImageSignature{SignatureVerdict::Unsigned, std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_TRUE(image.signature) << image.path;
 #else
-    return std::nullopt;
+    EXPECT_FALSE(image.signature) << image.path;
 #endif
+    image.signature.reset();
+    return image;
 }
 
 TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
@@ -111,23 +114,24 @@ TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
 
     const std::vector<EvidenceImage> first = seen.firstSeen({a, large, a, missing});
     ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first[0],
-              (EvidenceImage{a, ImageState::Hashed, 3, base::sha256Hex("abc"), std::nullopt, unsignedFile(), {}}));
-    EXPECT_EQ(first[1],
-              (EvidenceImage{large, ImageState::TooLarge, 101, std::nullopt, std::nullopt, unsignedFile(), {}}));
+    EXPECT_EQ(withoutSignature(first[0]),
+              (EvidenceImage{a, ImageState::Hashed, 3, base::sha256Hex("abc"), std::nullopt, std::nullopt, {}}));
+    EXPECT_EQ(withoutSignature(first[1]),
+              (EvidenceImage{large, ImageState::TooLarge, 101, std::nullopt, std::nullopt, std::nullopt, {}}));
     EXPECT_EQ(first[2].path, missing);
     EXPECT_EQ(first[2].state, ImageState::Unreadable);
     EXPECT_TRUE(first[2].error && !first[2].error->empty());
 
     const std::vector<EvidenceImage> second = seen.firstSeen({a, large, missing, b});
     ASSERT_EQ(second.size(), 1u) << "only the image not seen before";
-    EXPECT_EQ(second[0], (EvidenceImage{b, ImageState::TooLarge, 5000, std::nullopt, std::nullopt, unsignedFile(), {}}));
+    EXPECT_EQ(withoutSignature(second[0]),
+              (EvidenceImage{b, ImageState::TooLarge, 5000, std::nullopt, std::nullopt, std::nullopt, {}}));
 
     writeBytes(dir / "a.exe", "abcd"); // replaced by another file under the same name
     const std::vector<EvidenceImage> third = seen.firstSeen({a, b});
     ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0],
-              (EvidenceImage{a, ImageState::Hashed, 4, base::sha256Hex("abcd"), std::nullopt, unsignedFile(), {}}));
+    EXPECT_EQ(withoutSignature(third[0]),
+              (EvidenceImage{a, ImageState::Hashed, 4, base::sha256Hex("abcd"), std::nullopt, std::nullopt, {}}));
 }
 
 TEST(ExtendedInventory, ThisProcessIsRecordedWithItsImageParentAndStart) {

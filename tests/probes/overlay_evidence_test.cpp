@@ -32,10 +32,12 @@ fs::path overlayProgram() {
     return ownExecutablePath().parent_path() / ("overlay_window" + ownExecutablePath().extension().string());
 }
 
+// Shown, and done dressing: the overlay makes itself transparent only after its window appears.
 bool windowShown(std::uint32_t processId) {
     const std::vector<platform::WindowFacts> windows = platform::visibleTopLevelWindowFacts();
-    return std::any_of(windows.begin(), windows.end(),
-                       [processId](const platform::WindowFacts& w) { return w.processId == processId; });
+    return std::any_of(windows.begin(), windows.end(), [processId](const platform::WindowFacts& w) {
+        return w.processId == processId && w.alpha.has_value();
+    });
 }
 
 class RunningOverlay {

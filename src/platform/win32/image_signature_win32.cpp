@@ -79,6 +79,16 @@ std::vector<BYTE> fileHash(const CatalogAdmin& admin, HANDLE file) {
     return hash;
 }
 
+// Whether the chain built for the signer ends in a root this machine does not trust, or in none.
+bool chainUntrusted(HANDLE stateData) {
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(stateData);
+    CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    if (!signer || !signer->pChainContext)
+        return false;
+    constexpr DWORD kUntrusted = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN;
+    return (signer->pChainContext->TrustStatus.dwErrorStatus & kUntrusted) != 0;
+}
+
 // The simple name of the certificate that signed, from the state a verification left.
 std::optional<std::string> signerOf(HANDLE stateData) {
     CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(stateData);
@@ -129,8 +139,12 @@ Verification verify(WINTRUST_DATA& data) {
     data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
     Verification result;
     result.status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &policy, &data);
-    if (data.hWVTStateData)
+    if (data.hWVTStateData) {
         result.signer = signerOf(data.hWVTStateData);
+        // Windows refuses such a chain itself; Wine accepts it, though the chain it built says what it is.
+        if (result.status == ERROR_SUCCESS && chainUntrusted(data.hWVTStateData))
+            result.status = CERT_E_UNTRUSTEDROOT;
+    }
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &policy, &data);
     return result;
@@ -154,7 +168,8 @@ SignatureFacts judged(const Verification& verification, SignatureSource source) 
     const auto code = static_cast<HRESULT>(verification.status);
     if (code == CERT_E_UNTRUSTEDROOT || code == CERT_E_CHAINING)
         facts.verdict = TrustVerdict::UntrustedRoot;
-    else if (code == CRYPT_E_FILE_ERROR || HRESULT_FACILITY(code) == FACILITY_WIN32)
+    // A plain system error code, or one wrapped in an HRESULT, is about the file or the call, not the signature.
+    else if (code == CRYPT_E_FILE_ERROR || code > 0 || HRESULT_FACILITY(code) == FACILITY_WIN32)
         facts = SignatureFacts{TrustVerdict::NotAsked, std::nullopt, std::nullopt,
                                facts.reason}; // the file, not the signature
     else

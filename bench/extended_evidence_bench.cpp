@@ -6,13 +6,17 @@
 //
 // Reports the first run (it hashes every image on the machine up to the size
 // bound) in wall and CPU seconds, the median of the later runs next to the two
-// plain inventories, the threads before and after, and RSS after the second
+// plain inventories, the whole run as the evidence run does it (one snapshot,
+// the three files), the threads before and after, and RSS after the second
 // and the last run.
-// Targets: later runs add <= 50 ms (median); the first run's hashing bounded
-// and reported in CPU seconds; no thread left behind; RSS flat.
+// Targets: later runs add <= 50 ms (median); the whole run's snapshot and three
+// files in less than the two lists alone used to take; the first run's hashing
+// bounded and reported in CPU seconds; one hashing thread for the match and no
+// other left behind; RSS flat.
 
 #include "platform/unicode.h"
 #include "probes/extended_inventory.h"
+#include "probes/machine_snapshot.h"
 #include "probes/process_inventory.h"
 #include "probes/window_inventory.h"
 #include "sleeping_children.h"
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
             hashedBytes += *image.size;
     }
 
-    std::vector<double> extended, inventories, windowsOnly, processesOnly, collectOnly;
+    std::vector<double> extended, inventories, windowsOnly, processesOnly, collectOnly, wholeRun;
     long rssAfterSecond = 0;
     std::size_t bytesWritten = 0;
     for (int run = 0; run < runs; ++run) {
@@ -155,6 +159,18 @@ int main(int argc, char** argv) {
         start = Clock::now();
         static_cast<void>(probes::collectExtendedEvidence(seen));
         collectOnly.push_back(millisecondsSince(start));
+        start = Clock::now();
+        {
+            // As the evidence run: one snapshot, the three files, the images handed over and taken back.
+            const probes::MachineSnapshot snapshot = probes::takeMachineSnapshot();
+            probes::writeWindowListFrom(session, snapshot);
+            probes::writeProcessListFrom(session, snapshot.processes);
+            seen.submit(probes::imagePathsOf(snapshot), probes::formatUtcTime(snapshot.takenAtMs));
+            probes::writeExtendedEvidence(session, probes::extendedEvidenceFrom(
+                                                       snapshot, seen.takeRecorded(Clock::time_point::max()),
+                                                       seen.sizeLimit()));
+        }
+        wholeRun.push_back(millisecondsSince(start));
         if (run == 0)
             rssAfterSecond = statusValue("VmRSS");
     }
@@ -172,7 +188,11 @@ int main(int argc, char** argv) {
     std::printf("            of which: %.2f ms collecting (%.2f ms windows, %.2f ms processes), the rest encoding and "
                 "writing\n",
                 median(collectOnly), median(windowsOnly), median(processesOnly));
-    std::printf("            %8.2f ms median window + process lists, for comparison\n", median(inventories));
+    std::printf("            %8.2f ms median window + process lists, each list reading the machine itself\n",
+                median(inventories));
+    std::printf("whole run:  %8.2f ms median: one snapshot, the window list, the process list and the extended "
+                "evidence\n",
+                median(wholeRun));
     std::printf("threads:    %ld before, %ld after\n", threadsBefore, threadsAfter);
     std::printf("RSS:        %ld KiB after run 2, %ld KiB after run %d\n", rssAfterSecond, rssAfterLast, runs + 1);
     return 0;

@@ -4,7 +4,6 @@
 #include "file_util.h"
 #include "json.h"
 #include "pages.h"
-#include "sha256.h"
 #include "text_codec.h"
 #include "timestamp.h"
 
@@ -269,13 +268,13 @@ DevServer::Body DevServer::readBody(const httplib::Request& req, const httplib::
         return body;
     }
 
-    std::optional<Sha256> partHash;
+    std::optional<base::Sha256> partHash;
     bool currentIsUpload = false;
     // Field values are kept for the request log up to one form body's worth in all, however many parts come.
     std::size_t keptValueBytes = 0;
     const auto finishPart = [&] {
         if (partHash && !body.parts.empty()) {
-            body.parts.back().sha256 = partHash->finishHex();
+            body.parts.back().sha256 = base::hexDigest(partHash->finish());
         }
         partHash.reset();
     };

@@ -26,13 +26,13 @@ StoredUpload describe(const std::filesystem::path& file, const std::string& user
     const auto written = std::filesystem::last_write_time(file);
     upload.time = localTimestamp(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
-    Sha256 hash;
+    base::Sha256 hash;
     std::ifstream in(file, std::ios::binary);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         hash.update(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
     }
-    upload.sha256 = hash.finishHex();
+    upload.sha256 = base::hexDigest(hash.finish());
     return upload;
 }
 
@@ -106,7 +106,7 @@ StoredUpload UploadStore::store(IncomingUpload& incoming, const std::string& use
     upload.user = user;
     upload.storedName = name;
     upload.size = incoming.m_size;
-    upload.sha256 = incoming.m_hash.finishHex();
+    upload.sha256 = base::hexDigest(incoming.m_hash.finish());
     upload.time = localTimestamp();
     upload.file = target;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/sha256.h"
 #include "file_util.h"
 #include "records.h"
-#include "sha256.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +38,7 @@ private:
     std::uint64_t m_size = 0;
     bool m_failed = false;
     bool m_taken = false;
-    Sha256 m_hash;
+    base::Sha256 m_hash;
 };
 
 /// Uploads on disk, one folder per user: <root>/<user>/<name>. Names reaching here have passed isSafeName().

@@ -7,7 +7,7 @@ packages=(
   # build, and what CPack needs for the Debian package
   cmake ninja-build g++ pkg-config git dpkg-dev file ccache
   # libraries
-  qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev libxext-dev libx11-xcb-dev libxcb-shape0-dev
+  qt6-base-dev libgl-dev fonts-noto-core fonts-liberation2 rapidjson-dev libzip-dev libcpp-httplib-dev libssl-dev openssl libx11-dev libxext-dev libx11-xcb-dev libxcb-shape0-dev libxcb-res0-dev
   # tests
   libgtest-dev googletest xvfb xauth x11-utils xdotool ffmpeg imagemagick zip unzip curl jq
   # benchmarks: the archive's deflate weighed against libdeflate's

@@ -2,6 +2,7 @@
 
 #include "probes/image_hashes.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -12,13 +13,23 @@ struct EvidenceSettings {
     std::string videoFrameRate;
 };
 
-// One evidence run, on the calling (background) thread: the window list, the
-// process list, the extended evidence (hashing the images `seenImages` has not
-// recorded yet), a screenshot and, when the game records video, a clip, all
-// into the session folder. A screenshot failure is handed to
+// How long a run waits, from the moment it hands its images over, for their
+// records to go into its own evidence file. Ticks are at least six minutes
+// apart; what is not recorded by then goes into a later run's file, with the
+// moment of the run that saw it.
+inline constexpr std::chrono::minutes kImageHashingWait{3};
+
+// One evidence run, on the calling (background) thread: one snapshot of the
+// windows and processes, and from it the window list, the process list and
+// the extended evidence; a screenshot and, when the game records video, a
+// clip, all into the session folder. The images `seenImages` has not recorded
+// yet are hashed on its background thread while the screenshot and the clip
+// are taken, and the extended evidence is written once they are recorded (or
+// kImageHashingWait has passed). A screenshot failure is handed to
 // `showScreenshotError` ("Erro: " and the reason), which returns once the
-// player has dismissed it, and the run goes on; a failure of the lists or the
-// clip ends the run by raising it. A failure of the extended evidence is
-// raised only after the screenshot and the clip, which it must not cost.
+// player has dismissed it, and the run goes on; a failure of the lists ends
+// the run by raising it; a failure of the clip is raised after the extended
+// evidence is written, and one of the extended evidence after the screenshot
+// and the clip, which it must not cost.
 void MonitoreComputer(const EvidenceSettings& settings, probes::SeenImages& seenImages,
                       const std::function<void(const std::string&)>& showScreenshotError);

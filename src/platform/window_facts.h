@@ -17,9 +17,16 @@ struct DisplayAffinityQuery {
 // What the system says about one visible top-level window. Optional fields
 // are those a platform has no answer for (null there, never guessed).
 struct WindowFacts {
-    std::uint32_t processId = 0; // 0 when the window names no process (X11 without _NET_WM_PID)
-    std::string title;           // UTF-8, whole
-    std::string className;       // Windows: the window class; X11: WM_CLASS's class part
+    // The process behind the window: GetWindowThreadProcessId; on X11 the X
+    // server's own answer (X-Resource) where it has one, else _NET_WM_PID; 0 when neither tells.
+    std::uint32_t processId = 0;
+    // What the window itself names: GetWindowThreadProcessId; on X11 _NET_WM_PID, 0 without one.
+    std::uint32_t declaredProcessId = 0;
+    // X11: whether `processId` is the server's answer; null on Windows.
+    std::optional<bool> processIdFromServer;
+    std::string title;     // UTF-8, whole
+    int titleLength = 0;   // GetWindowTextLengthW; on X11 the title's UTF-16 units before any NUL is cut
+    std::string className; // Windows: the window class; X11: WM_CLASS's class part
     std::int32_t left = 0, top = 0, right = 0, bottom = 0; // screen coordinates, right and bottom exclusive
     std::optional<std::int32_t> monitor;                   // index among the system's monitors
     bool topmost = false;                                  // WS_EX_TOPMOST; X11: _NET_WM_STATE_ABOVE
@@ -35,7 +42,9 @@ struct WindowFacts {
 
 // Every visible top-level window, titled or not, topmost first. On X11 the
 // windows of the display named by DISPLAY (none without one); where a window
-// manager has reparented a client, the client stands for its frame.
+// manager has reparented a client, the client stands for its frame; the
+// process behind each is asked of the server (X-Resource's client ids,
+// XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID).
 std::vector<WindowFacts> visibleTopLevelWindowFacts();
 
 } // namespace platform

@@ -12,37 +12,21 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace probes {
 namespace {
 
 constexpr std::string_view kFormatName = "vorn-evidencia";
-constexpr int kVersion = 1;
+// 2: the X server's answer for a window's process, the images' signatures and the moment each was seen.
+constexpr int kVersion = 2;
+constexpr int kOldestVersion = 1;
 
-// Members of the file, of a window, of its rectangle, of a process and of an image, in the order they are written.
-constexpr std::array<std::string_view, 9> kTopMembers{"formato",   "versao",          "plataforma",
-                                                      "momento",   "limiteHashBytes", "janelas",
-                                                      "processos", "erroProcessos",   "imagens"};
-constexpr std::array<std::string_view, 16> kWindowMembers{"ordemZ",
-                                                          "pid",
-                                                          "imagem",
-                                                          "titulo",
-                                                          "classe",
-                                                          "retangulo",
-                                                          "monitor",
-                                                          "sempreAcima",
-                                                          "camadas",
-                                                          "alfa",
-                                                          "transparenteAoClique",
-                                                          "janelaFerramenta",
-                                                          "minimizada",
-                                                          "encobertaPeloCompositor",
-                                                          "semGerenciadorDeJanelas",
-                                                          "afinidadeExibicao"};
-constexpr std::array<std::string_view, 4> kRectangleMembers{"esquerda", "topo", "direita", "base"};
-constexpr std::array<std::string_view, 6> kProcessMembers{"pid", "pidPai", "nome", "imagem", "erroImagem", "inicio"};
-constexpr std::array<std::string_view, 5> kImageMembers{"caminho", "situacao", "tamanho", "sha256", "erro"};
+// The members that precede the file's own and mark it as this program's.
+constexpr std::string_view kFormat = "formato";
+constexpr std::string_view kVersionMember = "versao";
 
 constexpr std::array<std::pair<DisplayAffinity, std::string_view>, 5> kAffinityNames{{
     {DisplayAffinity::None, "nenhuma"},
@@ -56,6 +40,19 @@ constexpr std::array<std::pair<ImageState, std::string_view>, 3> kImageStateName
     {ImageState::Hashed, "calculado"},
     {ImageState::TooLarge, "grande-demais"},
     {ImageState::Unreadable, "ilegivel"},
+}};
+
+constexpr std::array<std::pair<SignatureVerdict, std::string_view>, 5> kVerdictNames{{
+    {SignatureVerdict::Trusted, "confiavel"},
+    {SignatureVerdict::UntrustedRoot, "raiz-nao-confiavel"},
+    {SignatureVerdict::Invalid, "invalida"},
+    {SignatureVerdict::Unsigned, "sem-assinatura"},
+    {SignatureVerdict::NotAsked, "nao-consultada"},
+}};
+
+constexpr std::array<std::pair<SignatureKind, std::string_view>, 2> kSignatureKindNames{{
+    {SignatureKind::Embedded, "embutida"},
+    {SignatureKind::Catalog, "catalogo"},
 }};
 
 constexpr std::array<std::string_view, 2> kPlatforms{evidence_contract::kWindowsPlatform,
@@ -110,6 +107,9 @@ std::string problemWith(const ExtendedEvidence& evidence) {
     for (const EvidenceWindow& window : evidence.windows) {
         if (window.alpha && (*window.alpha < 0 || *window.alpha > 255))
             return "tem uma opacidade fora de 0 a 255: " + std::to_string(*window.alpha);
+        if (window.declaredProcessId && window.processIdFromServer != true)
+            return "tem um pid declarado pela janela " + std::to_string(window.zOrder) +
+                   " sem um pid dado pelo servidor X";
     }
     for (const EvidenceProcess& process : evidence.processes.value_or(std::vector<EvidenceProcess>{})) {
         if (process.imagePath.has_value() == process.imagePathError.has_value())
@@ -124,6 +124,15 @@ std::string problemWith(const ExtendedEvidence& evidence) {
         if (hashed != (image.sha256.has_value()) || (image.sha256 && !isHexDigest(*image.sha256)) ||
             unreadable != image.error.has_value() || (!unreadable && !image.size))
             return "tem uma imagem com dados incoerentes: " + inQuotes(image.path);
+        if (!isUtcTime(image.seenAt))
+            return "tem um momento inválido na imagem " + inQuotes(image.path) + ": " + inQuotes(image.seenAt);
+        if (const std::optional<ImageSignature>& signature = image.signature) {
+            const bool signedFile =
+                signature->verdict != SignatureVerdict::Unsigned && signature->verdict != SignatureVerdict::NotAsked;
+            if (signedFile != signature->kind.has_value() ||
+                (signature->verdict == SignatureVerdict::NotAsked && !signature->reason))
+                return "tem uma assinatura com dados incoerentes: " + inQuotes(image.path);
+        }
     }
     return {};
 }
@@ -131,118 +140,195 @@ std::string problemWith(const ExtendedEvidence& evidence) {
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                                        rapidjson::CrtAllocator, rapidjson::kWriteNoFlags>;
 
+// Every kind of value a member of the file holds, as a pointer to the field that carries it.
+template <class Record>
+using Field = std::variant<std::uint32_t Record::*, std::optional<std::uint32_t> Record::*, std::uint64_t Record::*,
+                           std::optional<std::uint64_t> Record::*, std::int32_t Record::*,
+                           std::optional<std::int32_t> Record::*, bool Record::*, std::optional<bool> Record::*,
+                           std::string Record::*, std::optional<std::string> Record::*, WindowRectangle Record::*,
+                           std::optional<DisplayAffinity> Record::*, ImageState Record::*, SignatureVerdict Record::*,
+                           std::optional<SignatureKind> Record::*, std::optional<ImageSignature> Record::*,
+                           std::vector<EvidenceWindow> Record::*, std::optional<std::vector<EvidenceProcess>> Record::*,
+                           std::vector<EvidenceImage> Record::*>;
+
+template <class Record> struct Member {
+    std::string_view name;
+    Field<Record> field;
+    int since = kOldestVersion; // the format version that added it
+};
+
+// One table per object of the file: its members with their names and fields, in the order they are written.
+template <class Record> struct Shape;
+
+template <> struct Shape<ExtendedEvidence> {
+    static constexpr std::string_view what = "o arquivo";
+    static constexpr std::array<Member<ExtendedEvidence>, 7> members{{
+        {"plataforma", &ExtendedEvidence::platform},
+        {"momento", &ExtendedEvidence::takenAt},
+        {"limiteHashBytes", &ExtendedEvidence::hashSizeLimit},
+        {"janelas", &ExtendedEvidence::windows},
+        {"processos", &ExtendedEvidence::processes},
+        {"erroProcessos", &ExtendedEvidence::processesError},
+        {"imagens", &ExtendedEvidence::images},
+    }};
+};
+
+template <> struct Shape<EvidenceWindow> {
+    static constexpr std::string_view what = "uma janela";
+    static constexpr std::array<Member<EvidenceWindow>, 18> members{{
+        {"ordemZ", &EvidenceWindow::zOrder},
+        {"pid", &EvidenceWindow::processId},
+        {"pidDoServidorX", &EvidenceWindow::processIdFromServer, 2},
+        {"pidDeclarado", &EvidenceWindow::declaredProcessId, 2},
+        {"imagem", &EvidenceWindow::imagePath},
+        {"titulo", &EvidenceWindow::title},
+        {"classe", &EvidenceWindow::className},
+        {"retangulo", &EvidenceWindow::rectangle},
+        {"monitor", &EvidenceWindow::monitor},
+        {"sempreAcima", &EvidenceWindow::topmost},
+        {"camadas", &EvidenceWindow::layered},
+        {"alfa", &EvidenceWindow::alpha},
+        {"transparenteAoClique", &EvidenceWindow::clickThrough},
+        {"janelaFerramenta", &EvidenceWindow::toolWindow},
+        {"minimizada", &EvidenceWindow::minimised},
+        {"encobertaPeloCompositor", &EvidenceWindow::cloaked},
+        {"semGerenciadorDeJanelas", &EvidenceWindow::overrideRedirect},
+        {"afinidadeExibicao", &EvidenceWindow::displayAffinity},
+    }};
+};
+
+template <> struct Shape<WindowRectangle> {
+    static constexpr std::string_view what = "um retângulo";
+    static constexpr std::array<Member<WindowRectangle>, 4> members{{
+        {"esquerda", &WindowRectangle::left},
+        {"topo", &WindowRectangle::top},
+        {"direita", &WindowRectangle::right},
+        {"base", &WindowRectangle::bottom},
+    }};
+};
+
+template <> struct Shape<EvidenceProcess> {
+    static constexpr std::string_view what = "um processo";
+    static constexpr std::array<Member<EvidenceProcess>, 6> members{{
+        {"pid", &EvidenceProcess::processId},
+        {"pidPai", &EvidenceProcess::parentId},
+        {"nome", &EvidenceProcess::name},
+        {"imagem", &EvidenceProcess::imagePath},
+        {"erroImagem", &EvidenceProcess::imagePathError},
+        {"inicio", &EvidenceProcess::startedAt},
+    }};
+};
+
+template <> struct Shape<EvidenceImage> {
+    static constexpr std::string_view what = "uma imagem";
+    static constexpr std::array<Member<EvidenceImage>, 7> members{{
+        {"caminho", &EvidenceImage::path},
+        {"vistaEm", &EvidenceImage::seenAt, 2},
+        {"situacao", &EvidenceImage::state},
+        {"tamanho", &EvidenceImage::size},
+        {"sha256", &EvidenceImage::sha256},
+        {"erro", &EvidenceImage::error},
+        {"assinatura", &EvidenceImage::signature, 2},
+    }};
+};
+
+template <> struct Shape<ImageSignature> {
+    static constexpr std::string_view what = "uma assinatura";
+    static constexpr std::array<Member<ImageSignature>, 4> members{{
+        {"veredito", &ImageSignature::verdict},
+        {"forma", &ImageSignature::kind},
+        {"signatario", &ImageSignature::signer},
+        {"motivo", &ImageSignature::reason},
+    }};
+};
+
+// Converts to the type of any member, to count how many initialisers a record takes.
+struct AnyMember {
+    // Implicit on purpose: it stands for any member's initialiser. Only named in unevaluated operands.
+    template <class T> operator T() const; // NOLINT(google-explicit-constructor)
+};
+
+template <class T, std::size_t... I> constexpr bool initialisableWith(std::index_sequence<I...> /*unused*/) {
+    return requires {
+        T{(static_cast<void>(I), AnyMember{})...};
+    };
+}
+
+template <class T, std::size_t count = 0> constexpr std::size_t memberCount() {
+    if constexpr (initialisableWith<T>(std::make_index_sequence<count + 1>()))
+        return memberCount<T, count + 1>();
+    else
+        return count;
+}
+
+// A field added to a record and not to its table would be silently left out of every file.
+template <class Record> constexpr bool everyFieldInTable() {
+    return memberCount<Record>() == Shape<Record>::members.size();
+}
+static_assert(everyFieldInTable<ExtendedEvidence>() && everyFieldInTable<EvidenceWindow>() &&
+                  everyFieldInTable<WindowRectangle>() && everyFieldInTable<EvidenceProcess>() &&
+                  everyFieldInTable<EvidenceImage>() && everyFieldInTable<ImageSignature>(),
+              "every field of the evidence records is in its table");
+
 class EvidenceWriter {
 public:
     explicit EvidenceWriter(rapidjson::StringBuffer& buffer) : m_writer(buffer) { m_writer.SetIndent(' ', 2); }
 
-    Writer& raw() { return m_writer; }
-
     void name(std::string_view name) { m_writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size())); }
 
     // The file is UTF-8: a text that is not (an odd file name on Linux) has its broken bytes replaced by U+FFFD.
-    void text(std::string_view text) {
+    void put(std::string_view text) {
         const std::string valid = platform::codePointsToUtf8(platform::utf8ToCodePoints(text));
         m_writer.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
     }
+    void put(const std::string& text) { put(std::string_view(text)); }
+    void put(std::uint32_t value) { m_writer.Uint(value); }
+    void put(std::uint64_t value) { m_writer.Uint64(value); }
+    void put(std::int32_t value) { m_writer.Int(value); }
+    void put(bool value) { m_writer.Bool(value); }
+    void put(DisplayAffinity value) { put(nameOf(kAffinityNames, value)); }
+    void put(ImageState value) { put(nameOf(kImageStateNames, value)); }
+    void put(SignatureVerdict value) { put(nameOf(kVerdictNames, value)); }
+    void put(SignatureKind value) { put(nameOf(kSignatureKindNames, value)); }
 
-    void optionalText(const std::optional<std::string>& value) {
-        value ? text(*value) : static_cast<void>(m_writer.Null());
+    template <class T> void put(const std::optional<T>& value) {
+        value ? put(*value) : static_cast<void>(m_writer.Null());
     }
-    void optionalFlag(const std::optional<bool>& value) {
-        value ? static_cast<void>(m_writer.Bool(*value)) : static_cast<void>(m_writer.Null());
+    template <class T> void put(const std::vector<T>& values) {
+        m_writer.StartArray();
+        for (const T& value : values)
+            put(value);
+        m_writer.EndArray();
     }
-    void optionalInt(const std::optional<std::int32_t>& value) {
-        value ? static_cast<void>(m_writer.Int(*value)) : static_cast<void>(m_writer.Null());
+    template <class Record>
+    requires requires { Shape<Record>::members; }
+    void put(const Record& record) {
+        m_writer.StartObject();
+        putMembers(record);
+        m_writer.EndObject();
+    }
+
+    // The whole file: the format's marks first, then its own members.
+    void putFile(const ExtendedEvidence& evidence) {
+        m_writer.StartObject();
+        name(kFormat);
+        put(kFormatName);
+        name(kVersionMember);
+        m_writer.Int(kVersion);
+        putMembers(evidence);
+        m_writer.EndObject();
     }
 
 private:
+    template <class Record> void putMembers(const Record& record) {
+        for (const Member<Record>& member : Shape<Record>::members) {
+            name(member.name);
+            std::visit([&](auto field) { put(record.*field); }, member.field);
+        }
+    }
+
     Writer m_writer;
 };
-
-void writeWindow(EvidenceWriter& out, const EvidenceWindow& window) {
-    Writer& w = out.raw();
-    const auto& m = kWindowMembers;
-    w.StartObject();
-    out.name(m[0]);
-    w.Uint(window.zOrder);
-    out.name(m[1]);
-    w.Uint(window.processId);
-    out.name(m[2]);
-    out.optionalText(window.imagePath);
-    out.name(m[3]);
-    out.text(window.title);
-    out.name(m[4]);
-    out.text(window.className);
-    out.name(m[5]);
-    w.StartObject();
-    const std::array<std::int32_t, 4> corners{window.rectangle.left, window.rectangle.top, window.rectangle.right,
-                                              window.rectangle.bottom};
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        out.name(kRectangleMembers[i]);
-        w.Int(corners[i]);
-    }
-    w.EndObject();
-    out.name(m[6]);
-    out.optionalInt(window.monitor);
-    out.name(m[7]);
-    w.Bool(window.topmost);
-    out.name(m[8]);
-    w.Bool(window.layered);
-    out.name(m[9]);
-    out.optionalInt(window.alpha);
-    out.name(m[10]);
-    w.Bool(window.clickThrough);
-    out.name(m[11]);
-    out.optionalFlag(window.toolWindow);
-    out.name(m[12]);
-    w.Bool(window.minimised);
-    out.name(m[13]);
-    out.optionalFlag(window.cloaked);
-    out.name(m[14]);
-    out.optionalFlag(window.overrideRedirect);
-    out.name(m[15]);
-    if (window.displayAffinity)
-        out.text(nameOf(kAffinityNames, *window.displayAffinity));
-    else
-        w.Null();
-    w.EndObject();
-}
-
-void writeProcess(EvidenceWriter& out, const EvidenceProcess& process) {
-    Writer& w = out.raw();
-    const auto& m = kProcessMembers;
-    w.StartObject();
-    out.name(m[0]);
-    w.Uint(process.processId);
-    out.name(m[1]);
-    process.parentId ? static_cast<void>(w.Uint(*process.parentId)) : static_cast<void>(w.Null());
-    out.name(m[2]);
-    out.text(process.name);
-    out.name(m[3]);
-    out.optionalText(process.imagePath);
-    out.name(m[4]);
-    out.optionalText(process.imagePathError);
-    out.name(m[5]);
-    out.optionalText(process.startedAt);
-    w.EndObject();
-}
-
-void writeImage(EvidenceWriter& out, const EvidenceImage& image) {
-    Writer& w = out.raw();
-    const auto& m = kImageMembers;
-    w.StartObject();
-    out.name(m[0]);
-    out.text(image.path);
-    out.name(m[1]);
-    out.text(nameOf(kImageStateNames, image.state));
-    out.name(m[2]);
-    image.size ? static_cast<void>(w.Uint64(*image.size)) : static_cast<void>(w.Null());
-    out.name(m[3]);
-    out.optionalText(image.sha256);
-    out.name(m[4]);
-    out.optionalText(image.error);
-    w.EndObject();
-}
 
 [[noreturn]] void fail(const std::string& what) {
     throw ExtendedEvidenceError("O arquivo de evidências " + what + ".");
@@ -252,88 +338,131 @@ std::string_view view(const rapidjson::Value& string) {
     return {string.GetString(), string.GetStringLength()};
 }
 
-// The members of one object of the file: each one this version writes, present once, read with its type.
-template <std::size_t N> class ObjectReader {
-public:
-    ObjectReader(const rapidjson::Value& value, const std::array<std::string_view, N>& members, std::string_view what)
-        : m_what(what) {
-        if (!value.IsObject())
-            fail("deveria ter um objeto em " + std::string(what));
-        std::set<std::string_view> seen;
-        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
-            const std::string_view name = view(it->name);
-            const auto known = std::find(members.begin(), members.end(), name);
-            if (known == members.end())
-                fail("tem um membro desconhecido em " + std::string(what) + ": " + inQuotes(name));
-            if (!seen.insert(name).second)
-                fail("repete o membro " + inQuotes(name) + " em " + std::string(what));
-            m_values[static_cast<std::size_t>(known - members.begin())] = &it->value;
-        }
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!m_values[i])
-                fail("não tem o membro " + inQuotes(members[i]) + " em " + std::string(what));
-        }
-        m_members = &members;
-    }
+// One member's value as it is read: its name and the object it is in, for the messages.
+struct Slot {
+    const rapidjson::Value& value;
+    std::string_view name;
+    std::string_view what;
 
-    const rapidjson::Value& operator[](std::size_t index) const { return *m_values[index]; }
-    bool isNull(std::size_t index) const { return m_values[index]->IsNull(); }
-
-    std::string text(std::size_t index) const {
-        if (!m_values[index]->IsString())
-            mistyped(index, "um texto");
-        return std::string(view(*m_values[index]));
+    [[noreturn]] void mistyped(std::string_view expected) const {
+        fail("deveria ter " + std::string(expected) + " no membro " + inQuotes(name) + " em " + std::string(what));
     }
-    std::optional<std::string> optionalText(std::size_t index) const {
-        return isNull(index) ? std::nullopt : std::optional(text(index));
-    }
-    bool flag(std::size_t index) const {
-        if (!m_values[index]->IsBool())
-            mistyped(index, "verdadeiro ou falso");
-        return m_values[index]->GetBool();
-    }
-    std::optional<bool> optionalFlag(std::size_t index) const {
-        return isNull(index) ? std::nullopt : std::optional(flag(index));
-    }
-    std::int32_t integer(std::size_t index) const {
-        if (!m_values[index]->IsInt())
-            mistyped(index, "um número inteiro de 32 bits");
-        return m_values[index]->GetInt();
-    }
-    std::optional<std::int32_t> optionalInteger(std::size_t index) const {
-        return isNull(index) ? std::nullopt : std::optional(integer(index));
-    }
-    std::uint32_t unsignedInteger(std::size_t index) const {
-        if (!m_values[index]->IsUint())
-            mistyped(index, "um número natural de 32 bits");
-        return m_values[index]->GetUint();
-    }
-    std::uint64_t unsigned64(std::size_t index) const {
-        if (!m_values[index]->IsUint64())
-            mistyped(index, "um número natural de 64 bits");
-        return m_values[index]->GetUint64();
-    }
-    template <typename Enum, std::size_t M>
-    Enum named(std::size_t index, const std::array<std::pair<Enum, std::string_view>, M>& names) const {
-        const std::string name = text(index);
-        for (const auto& [value, known] : names) {
-            if (known == name)
-                return value;
-        }
-        fail("tem um valor desconhecido no membro " + inQuotes((*m_members)[index]) + " em " + std::string(m_what) +
-             ": " + inQuotes(name));
-    }
-
-private:
-    [[noreturn]] void mistyped(std::size_t index, std::string_view expected) const {
-        fail("deveria ter " + std::string(expected) + " no membro " + inQuotes((*m_members)[index]) + " em " +
-             std::string(m_what));
-    }
-
-    std::array<const rapidjson::Value*, N> m_values{};
-    const std::array<std::string_view, N>* m_members = nullptr;
-    std::string_view m_what;
 };
+
+template <class Record> Record readObject(const rapidjson::Value& value, int version);
+
+void get(const Slot& slot, std::string& out) {
+    if (!slot.value.IsString())
+        slot.mistyped("um texto");
+    out = std::string(view(slot.value));
+}
+void get(const Slot& slot, bool& out) {
+    if (!slot.value.IsBool())
+        slot.mistyped("verdadeiro ou falso");
+    out = slot.value.GetBool();
+}
+void get(const Slot& slot, std::int32_t& out) {
+    if (!slot.value.IsInt())
+        slot.mistyped("um número inteiro de 32 bits");
+    out = slot.value.GetInt();
+}
+void get(const Slot& slot, std::uint32_t& out) {
+    if (!slot.value.IsUint())
+        slot.mistyped("um número natural de 32 bits");
+    out = slot.value.GetUint();
+}
+void get(const Slot& slot, std::uint64_t& out) {
+    if (!slot.value.IsUint64())
+        slot.mistyped("um número natural de 64 bits");
+    out = slot.value.GetUint64();
+}
+template <typename Enum, std::size_t N>
+void getNamed(const Slot& slot, const std::array<std::pair<Enum, std::string_view>, N>& names, Enum& out) {
+    std::string name;
+    get(slot, name);
+    for (const auto& [value, known] : names) {
+        if (known == name) {
+            out = value;
+            return;
+        }
+    }
+    fail("tem um valor desconhecido no membro " + inQuotes(slot.name) + " em " + std::string(slot.what) + ": " +
+         inQuotes(name));
+}
+void get(const Slot& slot, DisplayAffinity& out) {
+    getNamed(slot, kAffinityNames, out);
+}
+void get(const Slot& slot, ImageState& out) {
+    getNamed(slot, kImageStateNames, out);
+}
+void get(const Slot& slot, SignatureVerdict& out) {
+    getNamed(slot, kVerdictNames, out);
+}
+void get(const Slot& slot, SignatureKind& out) {
+    getNamed(slot, kSignatureKindNames, out);
+}
+
+// The version matters inside the nested objects, whose members also grew.
+struct Reading {
+    int version;
+
+    template <class T> void operator()(const Slot& slot, T& out) const { get(slot, out); }
+    template <class T> void operator()(const Slot& slot, std::optional<T>& out) const {
+        if (slot.value.IsNull()) {
+            out.reset();
+            return;
+        }
+        (*this)(slot, out.emplace());
+    }
+    template <class T> void operator()(const Slot& slot, std::vector<T>& out) const {
+        if (!slot.value.IsArray())
+            fail("deveria ter uma lista no membro " + inQuotes(slot.name));
+        out.clear();
+        out.reserve(slot.value.Size());
+        for (const rapidjson::Value& item : slot.value.GetArray())
+            out.push_back(readObject<T>(item, version));
+    }
+    template <class Record>
+    requires requires { Shape<Record>::members; }
+    void operator()(const Slot& slot, Record& out) const { out = readObject<Record>(slot.value, version); }
+};
+
+// Whether the member is one a file of this version holds.
+template <class Record> const Member<Record>* memberNamed(std::string_view name, int version) {
+    for (const Member<Record>& member : Shape<Record>::members) {
+        if (member.name == name && member.since <= version)
+            return &member;
+    }
+    return nullptr;
+}
+
+// Each member a file of this version holds, present once and nothing else, read with its type.
+template <class Record> Record readObject(const rapidjson::Value& value, int version) {
+    constexpr std::string_view what = Shape<Record>::what;
+    if (!value.IsObject())
+        fail("deveria ter um objeto em " + std::string(what));
+    constexpr bool topLevel = std::is_same_v<Record, ExtendedEvidence>;
+    std::set<std::string_view> seen;
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
+        const std::string_view name = view(it->name);
+        const bool marker = topLevel && (name == kFormat || name == kVersionMember);
+        if (!marker && !memberNamed<Record>(name, version))
+            fail("tem um membro desconhecido em " + std::string(what) + ": " + inQuotes(name));
+        if (!seen.insert(name).second)
+            fail("repete o membro " + inQuotes(name) + " em " + std::string(what));
+    }
+    Record record{};
+    for (const Member<Record>& member : Shape<Record>::members) {
+        if (member.since > version)
+            continue;
+        const auto found = value.FindMember(rapidjson::StringRef(member.name.data(), member.name.size()));
+        if (found == value.MemberEnd())
+            fail("não tem o membro " + inQuotes(member.name) + " em " + std::string(what));
+        const Slot slot{found->value, member.name, what};
+        std::visit([&](auto field) { Reading{version}(slot, record.*field); }, member.field);
+    }
+    return record;
+}
 
 // The first member of that name, as the format and version are looked for before anything else is checked.
 const rapidjson::Value* firstMember(const rapidjson::Value& object, std::string_view name) {
@@ -344,103 +473,13 @@ const rapidjson::Value* firstMember(const rapidjson::Value& object, std::string_
     return nullptr;
 }
 
-const rapidjson::Value& arrayIn(const rapidjson::Value& value, std::string_view member) {
-    if (!value.IsArray())
-        fail("deveria ter uma lista no membro " + inQuotes(member));
-    return value;
-}
-
-EvidenceWindow readWindow(const rapidjson::Value& value) {
-    const ObjectReader r(value, kWindowMembers, "uma janela");
-    const ObjectReader rectangle(r[5], kRectangleMembers, "um retângulo");
-    EvidenceWindow window;
-    window.zOrder = r.unsignedInteger(0);
-    window.processId = r.unsignedInteger(1);
-    window.imagePath = r.optionalText(2);
-    window.title = r.text(3);
-    window.className = r.text(4);
-    window.rectangle = {rectangle.integer(0), rectangle.integer(1), rectangle.integer(2), rectangle.integer(3)};
-    window.monitor = r.optionalInteger(6);
-    window.topmost = r.flag(7);
-    window.layered = r.flag(8);
-    window.alpha = r.optionalInteger(9);
-    window.clickThrough = r.flag(10);
-    window.toolWindow = r.optionalFlag(11);
-    window.minimised = r.flag(12);
-    window.cloaked = r.optionalFlag(13);
-    window.overrideRedirect = r.optionalFlag(14);
-    if (!r.isNull(15))
-        window.displayAffinity = r.named(15, kAffinityNames);
-    return window;
-}
-
-EvidenceProcess readProcess(const rapidjson::Value& value) {
-    const ObjectReader r(value, kProcessMembers, "um processo");
-    EvidenceProcess process;
-    process.processId = r.unsignedInteger(0);
-    if (!r.isNull(1))
-        process.parentId = r.unsignedInteger(1);
-    process.name = r.text(2);
-    process.imagePath = r.optionalText(3);
-    process.imagePathError = r.optionalText(4);
-    process.startedAt = r.optionalText(5);
-    return process;
-}
-
-EvidenceImage readImage(const rapidjson::Value& value) {
-    const ObjectReader r(value, kImageMembers, "uma imagem");
-    EvidenceImage image;
-    image.path = r.text(0);
-    image.state = r.named(1, kImageStateNames);
-    if (!r.isNull(2))
-        image.size = r.unsigned64(2);
-    image.sha256 = r.optionalText(3);
-    image.error = r.optionalText(4);
-    return image;
-}
-
 } // namespace
 
 std::string encodeExtendedEvidence(const ExtendedEvidence& evidence) {
     if (const std::string problem = problemWith(evidence); !problem.empty())
         throw std::invalid_argument("O arquivo de evidências " + problem + ".");
     rapidjson::StringBuffer buffer;
-    EvidenceWriter out(buffer);
-    Writer& w = out.raw();
-    const auto& m = kTopMembers;
-    w.StartObject();
-    out.name(m[0]);
-    out.text(kFormatName);
-    out.name(m[1]);
-    w.Int(kVersion);
-    out.name(m[2]);
-    out.text(evidence.platform);
-    out.name(m[3]);
-    out.text(evidence.takenAt);
-    out.name(m[4]);
-    w.Uint64(evidence.hashSizeLimit);
-    out.name(m[5]);
-    w.StartArray();
-    for (const EvidenceWindow& window : evidence.windows)
-        writeWindow(out, window);
-    w.EndArray();
-    out.name(m[6]);
-    if (evidence.processes) {
-        w.StartArray();
-        for (const EvidenceProcess& process : *evidence.processes)
-            writeProcess(out, process);
-        w.EndArray();
-    } else {
-        w.Null();
-    }
-    out.name(m[7]);
-    out.optionalText(evidence.processesError);
-    out.name(m[8]);
-    w.StartArray();
-    for (const EvidenceImage& image : evidence.images)
-        writeImage(out, image);
-    w.EndArray();
-    w.EndObject();
+    EvidenceWriter(buffer).putFile(evidence);
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
@@ -459,33 +498,24 @@ ExtendedEvidence decodeExtendedEvidence(std::string_view text) {
     }
     if (!document.IsObject())
         fail("não é um objeto JSON");
-    const rapidjson::Value* format = firstMember(document, "formato");
+    const rapidjson::Value* format = firstMember(document, kFormat);
     if (!format || !format->IsString() || view(*format) != kFormatName)
         fail("não foi gravado por este programa: falta \"formato\": " + inQuotes(kFormatName));
-    const rapidjson::Value* version = firstMember(document, "versao");
+    const rapidjson::Value* version = firstMember(document, kVersionMember);
     if (!version || !version->IsInt())
         fail("não tem uma versão de formato");
     if (version->GetInt() > kVersion)
         fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version->GetInt()) +
              " do formato; esta lê até a " + std::to_string(kVersion) + ")");
-    if (version->GetInt() < kVersion)
+    if (version->GetInt() < kOldestVersion)
         fail("tem uma versão de formato desconhecida: " + std::to_string(version->GetInt()));
 
-    const ObjectReader r(document, kTopMembers, "o arquivo");
-    ExtendedEvidence evidence;
-    evidence.platform = r.text(2);
-    evidence.takenAt = r.text(3);
-    evidence.hashSizeLimit = r.unsigned64(4);
-    for (const rapidjson::Value& window : arrayIn(r[5], kTopMembers[5]).GetArray())
-        evidence.windows.push_back(readWindow(window));
-    if (!r.isNull(6)) {
-        evidence.processes.emplace();
-        for (const rapidjson::Value& process : arrayIn(r[6], kTopMembers[6]).GetArray())
-            evidence.processes->push_back(readProcess(process));
+    ExtendedEvidence evidence = readObject<ExtendedEvidence>(document, version->GetInt());
+    if (version->GetInt() < 2) {
+        // Before the moment was recorded per image, every image was one its own run saw first.
+        for (EvidenceImage& image : evidence.images)
+            image.seenAt = evidence.takenAt;
     }
-    evidence.processesError = r.optionalText(7);
-    for (const rapidjson::Value& image : arrayIn(r[8], kTopMembers[8]).GetArray())
-        evidence.images.push_back(readImage(image));
     if (const std::string problem = problemWith(evidence); !problem.empty())
         fail(problem);
     return evidence;

@@ -50,6 +50,11 @@ struct EvidenceWindow {
     std::optional<bool> cloaked;
     std::optional<bool> overrideRedirect;
     std::optional<DisplayAffinity> displayAffinity;
+    // X11: whether `processId` is the X server's own answer (the client behind
+    // the window) rather than the window's _NET_WM_PID; null on Windows.
+    std::optional<bool> processIdFromServer;
+    // X11: the _NET_WM_PID the window declares when the server names another process.
+    std::optional<std::uint32_t> declaredProcessId;
 
     bool operator==(const EvidenceWindow&) const = default;
 };
@@ -65,6 +70,29 @@ struct EvidenceProcess {
     bool operator==(const EvidenceProcess&) const = default;
 };
 
+// Windows' verdict on an image's Authenticode signature (WinVerifyTrust).
+enum class SignatureVerdict {
+    Trusted,       // signed, and the chain ends in a root the machine trusts
+    UntrustedRoot, // signed, but the chain ends in a root the machine does not trust
+    Invalid,       // a signature that does not hold (altered file, revoked or expired certificate...)
+    Unsigned,      // neither signed in itself nor listed in a system catalogue
+    NotAsked,      // the question could not be asked; `reason` says why
+};
+
+enum class SignatureKind {
+    Embedded, // the file carries its signature
+    Catalog,  // the file's hash is listed in a signed system catalogue
+};
+
+struct ImageSignature {
+    SignatureVerdict verdict = SignatureVerdict::Unsigned;
+    std::optional<SignatureKind> kind; // null when unsigned or not asked
+    std::optional<std::string> signer; // the signing certificate's subject name, when it could be read
+    std::optional<std::string> reason; // the system's message for a verdict other than trusted or unsigned
+
+    bool operator==(const ImageSignature&) const = default;
+};
+
 enum class ImageState {
     Hashed,   // size and SHA-256 given
     TooLarge, // past the size bound: size only
@@ -75,8 +103,10 @@ struct EvidenceImage {
     std::string path;
     ImageState state = ImageState::Hashed;
     std::optional<std::uint64_t> size;
-    std::optional<std::string> sha256; // 64 lower-case hexadecimal digits
-    std::optional<std::string> error;  // when unreadable
+    std::optional<std::string> sha256;       // 64 lower-case hexadecimal digits
+    std::optional<std::string> error;        // when unreadable
+    std::optional<ImageSignature> signature; // Windows only; null on Linux
+    std::string seenAt; // UTC, the moment of the run that first saw it ("yyyy-mm-ddThh:mm:ss.mmmZ")
 
     bool operator==(const EvidenceImage&) const = default;
 };
@@ -88,7 +118,9 @@ struct ExtendedEvidence {
     std::vector<EvidenceWindow> windows;                   // visible top-level windows, topmost first
     std::optional<std::vector<EvidenceProcess>> processes; // null when the process table could not be read
     std::optional<std::string> processesError;
-    std::vector<EvidenceImage> images; // the executable images this run saw first in the match
+    // The images whose record was completed since the match's previous file:
+    // those this run saw first, and any an earlier run saw but could not wait for.
+    std::vector<EvidenceImage> images;
 
     bool operator==(const ExtendedEvidence&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "probes/inventory_text.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace probes {
 
@@ -37,14 +38,32 @@ std::vector<std::string> processNamesFrom(const platform::ProcessIdList& process
     return names.lines();
 }
 
+std::vector<std::string> processNamesFrom(const platform::ProcessFactsList& processes) {
+    platform::ProcessIdList processIds;
+    if (!processes.processes) {
+        processIds.succeeded = false;
+        processIds.errorCode = processes.errorCode;
+        return processNamesFrom(processIds, {});
+    }
+    // Identifiers are unique in one reading of the table; the first answer counts should one repeat.
+    std::unordered_map<std::uint32_t, const platform::ModulePathQuery*> answers;
+    for (const platform::ProcessFacts& process : *processes.processes) {
+        if (answers.emplace(process.processId, &process.listedPath).second)
+            processIds.ids.push_back(process.processId);
+    }
+    return processNamesFrom(processIds, [&answers](std::uint32_t processId) { return *answers.at(processId); });
+}
+
 std::vector<std::string> GetProcessNames() {
-    return processNamesFrom(platform::enumerateProcessIds(kMaxProcessIds), [](std::uint32_t processId) {
-        return platform::queryMainModulePath(processId, kMaxPathUnits);
-    });
+    return processNamesFrom(platform::listProcessFacts());
 }
 
 std::string writeProcessList(const std::string& sessionFolder) {
-    const std::vector<std::string> lines = GetProcessNames();
+    return writeProcessListFrom(sessionFolder, platform::listProcessFacts());
+}
+
+std::string writeProcessListFrom(const std::string& sessionFolder, const platform::ProcessFactsList& processes) {
+    const std::vector<std::string> lines = processNamesFrom(processes);
     std::string path = freshListPath(processListPath, sessionFolder);
     platform::saveAnsiTextFile(path, textFileContents(lines));
     return path;

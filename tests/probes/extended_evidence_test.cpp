@@ -42,14 +42,36 @@ ExtendedEvidence smallEvidence() {
     closed.name = "System";
     closed.imagePathError = "Acesso negado";
     evidence.processes = {process, closed};
-    evidence.images.push_back({"C:\\Temp\\x\\svchost.exe", ImageState::Hashed, 3,
-                               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", std::nullopt});
-    evidence.images.push_back({"C:\\Jogo\\jogo.exe", ImageState::TooLarge, 600000000, std::nullopt, std::nullopt});
-    evidence.images.push_back({"C:\\x.exe", ImageState::Unreadable, std::nullopt, std::nullopt, "Acesso negado"});
+    evidence.images.push_back({"C:\\Temp\\x\\svchost.exe",
+                               ImageState::Hashed,
+                               3,
+                               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+                               std::nullopt,
+                               std::nullopt,
+                               {}});
+    evidence.images.push_back(
+        {"C:\\Jogo\\jogo.exe", ImageState::TooLarge, 600000000, std::nullopt, std::nullopt, std::nullopt, {}});
+    evidence.images.push_back(
+        {"C:\\x.exe", ImageState::Unreadable, std::nullopt, std::nullopt, "Acesso negado", std::nullopt, {}});
+    for (EvidenceImage& image : evidence.images)
+        image.seenAt = evidence.takenAt;
     return evidence;
 }
 
-const char* const kSmallEvidenceText = R"({
+// With what the format's second version added.
+ExtendedEvidence smallEvidenceOfVersion2() {
+    ExtendedEvidence evidence = smallEvidence();
+    evidence.windows[0].processIdFromServer = true;
+    evidence.windows[0].declaredProcessId = 1;
+    evidence.images[1].seenAt = "2026-08-22T15:12:00.000Z";
+    evidence.images[0].signature =
+        ImageSignature{SignatureVerdict::UntrustedRoot, SignatureKind::Embedded, "Assinante de teste Ltda.",
+                       "Uma cadeia de certificados terminou em um certificado raiz não confiável."};
+    evidence.images[1].signature = ImageSignature{SignatureVerdict::Unsigned, std::nullopt, std::nullopt, std::nullopt};
+    return evidence;
+}
+
+const char* const kVersion1Text = R"({
   "formato": "vorn-evidencia",
   "versao": 1,
   "plataforma": "windows",
@@ -125,10 +147,123 @@ const char* const kSmallEvidenceText = R"({
 }
 )";
 
+const char* const kSmallEvidenceText = R"({
+  "formato": "vorn-evidencia",
+  "versao": 2,
+  "plataforma": "windows",
+  "momento": "2026-08-22T15:17:20.042Z",
+  "limiteHashBytes": 536870912,
+  "janelas": [
+    {
+      "ordemZ": 0,
+      "pid": 4242,
+      "pidDoServidorX": true,
+      "pidDeclarado": 1,
+      "imagem": "C:\\Temp\\x\\svchost.exe",
+      "titulo": "",
+      "classe": "Sobreposição",
+      "retangulo": {
+        "esquerda": -8,
+        "topo": 0,
+        "direita": 1928,
+        "base": 1080
+      },
+      "monitor": 0,
+      "sempreAcima": true,
+      "camadas": true,
+      "alfa": 128,
+      "transparenteAoClique": true,
+      "janelaFerramenta": false,
+      "minimizada": false,
+      "encobertaPeloCompositor": null,
+      "semGerenciadorDeJanelas": null,
+      "afinidadeExibicao": "excluida-da-captura"
+    }
+  ],
+  "processos": [
+    {
+      "pid": 4242,
+      "pidPai": 1,
+      "nome": "svchost.exe",
+      "imagem": "C:\\Temp\\x\\svchost.exe",
+      "erroImagem": null,
+      "inicio": "2026-08-22T15:10:00.500Z"
+    },
+    {
+      "pid": 8,
+      "pidPai": null,
+      "nome": "System",
+      "imagem": null,
+      "erroImagem": "Acesso negado",
+      "inicio": null
+    }
+  ],
+  "erroProcessos": null,
+  "imagens": [
+    {
+      "caminho": "C:\\Temp\\x\\svchost.exe",
+      "vistaEm": "2026-08-22T15:17:20.042Z",
+      "situacao": "calculado",
+      "tamanho": 3,
+      "sha256": "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+      "erro": null,
+      "assinatura": {
+        "veredito": "raiz-nao-confiavel",
+        "forma": "embutida",
+        "signatario": "Assinante de teste Ltda.",
+        "motivo": "Uma cadeia de certificados terminou em um certificado raiz não confiável."
+      }
+    },
+    {
+      "caminho": "C:\\Jogo\\jogo.exe",
+      "vistaEm": "2026-08-22T15:12:00.000Z",
+      "situacao": "grande-demais",
+      "tamanho": 600000000,
+      "sha256": null,
+      "erro": null,
+      "assinatura": {
+        "veredito": "sem-assinatura",
+        "forma": null,
+        "signatario": null,
+        "motivo": null
+      }
+    },
+    {
+      "caminho": "C:\\x.exe",
+      "vistaEm": "2026-08-22T15:17:20.042Z",
+      "situacao": "ilegivel",
+      "tamanho": null,
+      "sha256": null,
+      "erro": "Acesso negado",
+      "assinatura": null
+    }
+  ]
+}
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
 TEST(ExtendedEvidence, WritesEveryMemberInItsOrderAndReadsItBack) {
-    const std::string text = encodeExtendedEvidence(smallEvidence());
+    const std::string text = encodeExtendedEvidence(smallEvidenceOfVersion2());
     EXPECT_EQ(text, kSmallEvidenceText);
-    EXPECT_EQ(decodeExtendedEvidence(text), smallEvidence());
+    EXPECT_EQ(decodeExtendedEvidence(text), smallEvidenceOfVersion2());
+}
+
+TEST(ExtendedEvidence, ReadsTheFirstVersionsFilesEachImageSeenByItsOwnRun) {
+    EXPECT_EQ(decodeExtendedEvidence(kVersion1Text), smallEvidence());
+    // What the first version wrote, the second writes with its own members added and nothing else changed.
+    std::string asVersion2 = encodeExtendedEvidence(smallEvidence());
+    for (const std::string added :
+         {"\n      \"pidDoServidorX\": null,", "\n      \"pidDeclarado\": null,",
+          "\n      \"vistaEm\": \"2026-08-22T15:17:20.042Z\",", ",\n      \"assinatura\": null"}) {
+        for (std::size_t at = asVersion2.find(added); at != std::string::npos; at = asVersion2.find(added))
+            asVersion2.erase(at, added.size());
+    }
+    EXPECT_EQ(asVersion2, replaced(kVersion1Text, "\"versao\": 1", "\"versao\": 2"));
 }
 
 TEST(ExtendedEvidence, EveryAffinityAndAMissingProcessTableReadBack) {
@@ -157,12 +292,6 @@ TEST(ExtendedEvidence, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
     EXPECT_EQ(read.processes->at(0).imagePath, "/tmp/a\xEF\xBF\xBD\xEF\xBF\xBD.bin");
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-}
-
 TEST(ExtendedEvidence, RefusesWhatItDidNotWriteWithAMessageThatSaysWhy) {
     const std::string good = kSmallEvidenceText;
     const struct {
@@ -175,20 +304,41 @@ TEST(ExtendedEvidence, RefusesWhatItDidNotWriteWithAMessageThatSaysWhy) {
         {std::string("{\"a\":\0}", 7), "O arquivo de evidências não é um JSON válido: caractere nulo na posição 5."},
         {replaced(good, "vorn-evidencia", "vorn-partida"),
          "O arquivo de evidências não foi gravado por este programa: falta \"formato\": \"vorn-evidencia\"."},
-        {replaced(good, "\"versao\": 1", "\"versao\": 2"),
-         "O arquivo de evidências foi gravado por uma versão mais nova do programa (versão 2 do formato; esta lê até "
-         "a 1)."},
-        {replaced(good, "\"versao\": 1", "\"versao\": 0"),
+        {replaced(good, "\"versao\": 2", "\"versao\": 3"),
+         "O arquivo de evidências foi gravado por uma versão mais nova do programa (versão 3 do formato; esta lê até "
+         "a 2)."},
+        {replaced(good, "\"versao\": 2", "\"versao\": 0"),
          "O arquivo de evidências tem uma versão de formato desconhecida: 0."},
-        {replaced(good, "\"versao\": 1", "\"versao\": \"1\""),
+        {replaced(good, "\"versao\": 2", "\"versao\": \"2\""),
          "O arquivo de evidências não tem uma versão de formato."},
+        {replaced(good, "\"versao\": 2", "\"versao\": 1"),
+         "O arquivo de evidências tem um membro desconhecido em uma janela: \"pidDoServidorX\"."},
+        {replaced(kVersion1Text, "\"versao\": 1", "\"versao\": 2"),
+         "O arquivo de evidências não tem o membro \"pidDoServidorX\" em uma janela."},
+        {replaced(good, "\"pidDeclarado\": 1", "\"pidDeclarado\": -1"),
+         "O arquivo de evidências deveria ter um número natural de 32 bits no membro \"pidDeclarado\" em uma "
+         "janela."},
+        {replaced(good, "\"pidDoServidorX\": true", "\"pidDoServidorX\": false"),
+         "O arquivo de evidências tem um pid declarado pela janela 0 sem um pid dado pelo servidor X."},
+        {replaced(good, "\"vistaEm\": \"2026-08-22T15:12:00.000Z\"", "\"vistaEm\": null"),
+         "O arquivo de evidências deveria ter um texto no membro \"vistaEm\" em uma imagem."},
+        {replaced(good, "\"vistaEm\": \"2026-08-22T15:12:00.000Z\"", "\"vistaEm\": \"2026-08-22\""),
+         "O arquivo de evidências tem um momento inválido na imagem \"C:\\Jogo\\jogo.exe\": \"2026-08-22\"."},
+        {replaced(good, "raiz-nao-confiavel", "quase"),
+         "O arquivo de evidências tem um valor desconhecido no membro \"veredito\" em uma assinatura: \"quase\"."},
+        {replaced(good, "\"forma\": \"embutida\"", "\"forma\": null"),
+         "O arquivo de evidências tem uma assinatura com dados incoerentes: \"C:\\Temp\\x\\svchost.exe\"."},
+        {replaced(good, "\"assinatura\": null", "\"assinatura\": []"),
+         "O arquivo de evidências deveria ter um objeto em uma assinatura."},
+        {replaced(good, "\"motivo\": null\n", "\"motivo\": null, \"extra\": 0\n"),
+         "O arquivo de evidências tem um membro desconhecido em uma assinatura: \"extra\"."},
         {replaced(good, "\"erroProcessos\": null,", "\"erroProcessos\": null, \"erroProcessos\": null,"),
          "O arquivo de evidências repete o membro \"erroProcessos\" em o arquivo."},
         {replaced(good, "\"erroProcessos\": null,", "\"extra\": 1,"),
          "O arquivo de evidências tem um membro desconhecido em o arquivo: \"extra\"."},
         {replaced(good, "\"minimizada\": false,", ""),
          "O arquivo de evidências não tem o membro \"minimizada\" em uma janela."},
-        {replaced(good, "\"pid\": 4242,\n      \"imagem\"", "\"pid\": -1,\n      \"imagem\""),
+        {replaced(good, "\"pid\": 4242,\n      \"pidDoServidorX\"", "\"pid\": -1,\n      \"pidDoServidorX\""),
          "O arquivo de evidências deveria ter um número natural de 32 bits no membro \"pid\" em uma janela."},
         {replaced(good, "\"ordemZ\": 0", "\"ordemZ\": 4294967296"),
          "O arquivo de evidências deveria ter um número natural de 32 bits no membro \"ordemZ\" em uma janela."},
@@ -222,7 +372,7 @@ TEST(ExtendedEvidence, RefusesWhatItDidNotWriteWithAMessageThatSaysWhy) {
         {replaced(good, "ba7816bf", "BA7816BF"),
          "O arquivo de evidências tem uma imagem com dados incoerentes: \"C:\\Temp\\x\\svchost.exe\"."},
         {replaced(good, "Sobreposição", "Sobreposi\xC3"),
-         "O arquivo de evidências não é um JSON válido: erro na posição 297."},
+         "O arquivo de evidências não é um JSON válido: erro na posição 352."},
         {std::string(100000, '['), "O arquivo de evidências está incompleto: o texto termina antes do fim do JSON."},
     };
     for (const auto& refused : cases) {
@@ -248,6 +398,15 @@ TEST(ExtendedEvidence, RefusesToWriteWhatItCouldNotRead) {
         broken([](ExtendedEvidence& e) { e.processes->at(1).imagePathError.reset(); }),
         broken([](ExtendedEvidence& e) { e.images[0].sha256 = "abc"; }),
         broken([](ExtendedEvidence& e) { e.images[2].error.reset(); }),
+        broken([](ExtendedEvidence& e) { e.images[2].seenAt.clear(); }),
+        broken([](ExtendedEvidence& e) { e.windows[0].declaredProcessId = 7; }),
+        broken([](ExtendedEvidence& e) {
+            e.images[0].signature =
+                ImageSignature{SignatureVerdict::NotAsked, std::nullopt, std::nullopt, std::nullopt};
+        }),
+        broken([](ExtendedEvidence& e) {
+            e.images[0].signature = ImageSignature{SignatureVerdict::Trusted, std::nullopt, "x", std::nullopt};
+        }),
     };
     for (const ExtendedEvidence& evidence : cases)
         EXPECT_THROW(encodeExtendedEvidence(evidence), std::invalid_argument);

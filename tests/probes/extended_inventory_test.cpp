@@ -1,10 +1,10 @@
 #include "probes/extended_inventory.h"
 
+#include "base/sha256.h"
 #include "common/temp_dir.h"
 #include "platform/unicode.h"
 #include "probes/evidence_names.h"
 #include "probes/probe_test_support.h"
-#include "runtime/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,18 @@ TEST(ExtendedInventory, UtcTimesInTheFileFormat) {
         EXPECT_EQ(formatUtcTime(row.milliseconds), row.text) << row.milliseconds;
 }
 
+// The record without its signature, which Windows always judges (these files are no programs: what it says of
+// them is the signature tests' business) and Linux never does.
+EvidenceImage withoutSignature(EvidenceImage image) {
+#ifdef _WIN32
+    EXPECT_TRUE(image.signature) << image.path;
+#else
+    EXPECT_FALSE(image.signature) << image.path;
+#endif
+    image.signature.reset();
+    return image;
+}
+
 TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
     TempDir dir;
     writeBytes(dir / "a.exe", "abc");
@@ -102,20 +114,24 @@ TEST(ExtendedInventory, ImagesAreHashedOncePerMatchAndAgainWhenChanged) {
 
     const std::vector<EvidenceImage> first = seen.firstSeen({a, large, a, missing});
     ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first[0], (EvidenceImage{a, ImageState::Hashed, 3, sha256Hex("abc"), std::nullopt}));
-    EXPECT_EQ(first[1], (EvidenceImage{large, ImageState::TooLarge, 101, std::nullopt, std::nullopt}));
+    EXPECT_EQ(withoutSignature(first[0]),
+              (EvidenceImage{a, ImageState::Hashed, 3, base::sha256Hex("abc"), std::nullopt, std::nullopt, {}}));
+    EXPECT_EQ(withoutSignature(first[1]),
+              (EvidenceImage{large, ImageState::TooLarge, 101, std::nullopt, std::nullopt, std::nullopt, {}}));
     EXPECT_EQ(first[2].path, missing);
     EXPECT_EQ(first[2].state, ImageState::Unreadable);
     EXPECT_TRUE(first[2].error && !first[2].error->empty());
 
     const std::vector<EvidenceImage> second = seen.firstSeen({a, large, missing, b});
     ASSERT_EQ(second.size(), 1u) << "only the image not seen before";
-    EXPECT_EQ(second[0], (EvidenceImage{b, ImageState::TooLarge, 5000, std::nullopt, std::nullopt}));
+    EXPECT_EQ(withoutSignature(second[0]),
+              (EvidenceImage{b, ImageState::TooLarge, 5000, std::nullopt, std::nullopt, std::nullopt, {}}));
 
     writeBytes(dir / "a.exe", "abcd"); // replaced by another file under the same name
     const std::vector<EvidenceImage> third = seen.firstSeen({a, b});
     ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0], (EvidenceImage{a, ImageState::Hashed, 4, sha256Hex("abcd"), std::nullopt}));
+    EXPECT_EQ(withoutSignature(third[0]),
+              (EvidenceImage{a, ImageState::Hashed, 4, base::sha256Hex("abcd"), std::nullopt, std::nullopt, {}}));
 }
 
 TEST(ExtendedInventory, ThisProcessIsRecordedWithItsImageParentAndStart) {
@@ -134,7 +150,7 @@ TEST(ExtendedInventory, ThisProcessIsRecordedWithItsImageParentAndStart) {
     const auto image = std::find_if(evidence.images.begin(), evidence.images.end(),
                                     [&](const EvidenceImage& i) { return i.path == *own->imagePath; });
     ASSERT_NE(image, evidence.images.end());
-    EXPECT_EQ(image->sha256, sha256Hex(readBytes(ownExecutablePath())));
+    EXPECT_EQ(image->sha256, base::sha256Hex(readBytes(ownExecutablePath())));
     EXPECT_EQ(decodeExtendedEvidence(encodeExtendedEvidence(evidence)), evidence);
 
     const ExtendedEvidence again = collectExtendedEvidence(seen);

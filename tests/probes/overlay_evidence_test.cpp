@@ -1,12 +1,12 @@
 #include "match/evidence_run.h"
 
+#include "base/sha256.h"
 #include "common/temp_dir.h"
 #include "platform/child_process.h"
 #include "platform/unicode.h"
 #include "platform/window_facts.h"
 #include "probes/extended_evidence.h"
 #include "probes/probe_test_support.h"
-#include "runtime/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +32,12 @@ fs::path overlayProgram() {
     return ownExecutablePath().parent_path() / ("overlay_window" + ownExecutablePath().extension().string());
 }
 
+// Shown, and done dressing: the overlay makes itself transparent only after its window appears.
 bool windowShown(std::uint32_t processId) {
     const std::vector<platform::WindowFacts> windows = platform::visibleTopLevelWindowFacts();
-    return std::any_of(windows.begin(), windows.end(),
-                       [processId](const platform::WindowFacts& w) { return w.processId == processId; });
+    return std::any_of(windows.begin(), windows.end(), [processId](const platform::WindowFacts& w) {
+        return w.processId == processId && w.alpha.has_value();
+    });
 }
 
 class RunningOverlay {
@@ -126,7 +128,7 @@ TEST(OverlayEvidence, ARunRecordsAnUntitledClickThroughOverlayAndItsRenamedProgr
     ASSERT_NE(image, evidence.images.end());
     EXPECT_EQ(image->state, ImageState::Hashed);
     EXPECT_EQ(image->size, fs::file_size(disguised));
-    EXPECT_EQ(image->sha256, sha256Hex(readBytes(disguised)));
+    EXPECT_EQ(image->sha256, base::sha256Hex(readBytes(disguised)));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/local_time.h"
 #include "platform/window_facts.h"
 #include "probes/evidence_names.h"
+#include "probes/extended_inventory.h"
 #include "probes/probe_test_support.h"
 #include "runtime/util.h"
 
@@ -288,6 +289,53 @@ TEST(X11WindowFacts, AFrameIsStoodForByTheClientInsideItAtTheClientsPlaceOnTheSc
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->title, "Cliente profundo");
     EXPECT_LT(deep - facts.data(), shown - facts.data()); // topmost first
+}
+
+// _NET_WM_PID is the window's own word; the X server knows which local client made the window.
+TEST(X11WindowOwner, TheServerNamesTheProcessWhateverTheWindowClaims) {
+    REQUIRE_DISPLAY();
+    TestWindows windows;
+    ASSERT_NE(windows.display(), nullptr);
+    const Window silent = windows.create("Janela sem pid", nullptr, false);
+    const Window liar = windows.create("Janela com pid falso", nullptr, false);
+    const long falseProcessId = 1;
+    XChangeProperty(windows.display(), liar, XInternAtom(windows.display(), "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&falseProcessId), 1);
+    const Window honest = windows.create("Janela com pid certo", nullptr, true);
+    for (Window window : {silent, liar, honest})
+        windows.map(window);
+    windows.sync();
+    const auto self = static_cast<std::uint32_t>(getpid());
+
+    const probes::MachineSnapshot snapshot = probes::takeMachineSnapshot();
+    const probes::ExtendedEvidence evidence = probes::extendedEvidenceFrom(snapshot, {}, 0);
+    const auto recorded = [&](const std::string& title) {
+        const auto found = std::find_if(evidence.windows.begin(), evidence.windows.end(),
+                                        [&](const probes::EvidenceWindow& w) { return w.title == title; });
+        return found == evidence.windows.end() ? std::optional<probes::EvidenceWindow>() : *found;
+    };
+    const std::optional<probes::EvidenceWindow> silentWindow = recorded("Janela sem pid");
+    const std::optional<probes::EvidenceWindow> liarWindow = recorded("Janela com pid falso");
+    const std::optional<probes::EvidenceWindow> honestWindow = recorded("Janela com pid certo");
+    ASSERT_TRUE(silentWindow && liarWindow && honestWindow);
+    for (const probes::EvidenceWindow& window : {*silentWindow, *liarWindow, *honestWindow}) {
+        EXPECT_EQ(window.processId, self) << window.title;
+        EXPECT_EQ(window.processIdFromServer, true) << window.title;
+        ASSERT_TRUE(window.imagePath) << window.title;
+        EXPECT_TRUE(fs::equivalent(*window.imagePath, ownExecutablePath())) << *window.imagePath;
+    }
+    EXPECT_EQ(silentWindow->declaredProcessId, std::nullopt);
+    EXPECT_EQ(liarWindow->declaredProcessId, 1u) << "the disagreement is recorded";
+    EXPECT_EQ(honestWindow->declaredProcessId, std::nullopt);
+    EXPECT_EQ(probes::decodeExtendedEvidence(probes::encodeExtendedEvidence(evidence)), evidence);
+
+    // The window list keeps what the window itself names, as it always has.
+    const std::vector<std::string> lines = probes::windowListLines(snapshot);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Processo:  | Título: Janela sem pid"), lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Processo: " + ownExecutableName() + " | Título: Janela com pid certo"),
+        lines.end());
 }
 
 TEST(X11EvidenceRun, WritesTheFourFilesWithRealFfmpeg) {

@@ -76,6 +76,12 @@ ProcessFactsList listProcessFacts() {
         ProcessFacts facts;
         facts.processId = processId;
         posix::ExeLink link = posix::readExeLink(processId);
+        // As queryMainModulePath answers the process list: no executable behind a live
+        // process is a path that cannot be read, a link refused a process not opened.
+        if (link.error == 0)
+            facts.listedPath = {ModulePathStatus::Read, link.path};
+        else if (link.error == ENOENT && posix::processExists(processId))
+            facts.listedPath = {ModulePathStatus::NoPath, {}};
         if (link.error == 0) {
             facts.name = fileNameOf(link.path);
             facts.imagePath = std::move(link.path);

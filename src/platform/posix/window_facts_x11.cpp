@@ -5,6 +5,7 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -286,10 +287,11 @@ struct FactQuestions {
     xcb_get_property_cookie_t pid, netWmName, wmName, wmClass, state, types, opacity;
     xcb_translate_coordinates_cookie_t origin;
     std::optional<xcb_shape_get_rectangles_cookie_t> inputShape;
+    std::optional<xcb_res_query_client_ids_cookie_t> clientIds;
 };
 
 FactQuestions ask(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t window, xcb_window_t root,
-                  bool shapeKnown) {
+                  bool shapeKnown, bool clientIdsKnown) {
     FactQuestions questions{
         askProperty(connection, window, atoms[kNetWmPid], kIdentifierLength),
         askProperty(connection, window, atoms[kNetWmName], kIdentifierLength),
@@ -300,10 +302,45 @@ FactQuestions ask(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t
         askProperty(connection, window, atoms[kNetWmWindowOpacity], kItemListLength),
         xcb_translate_coordinates(connection, window, root, 0, 0),
         std::nullopt,
+        std::nullopt,
     };
     if (shapeKnown)
         questions.inputShape = xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT);
+    if (clientIdsKnown) {
+        // The local process of the client that created the window: the server
+        // learnt it from the connection's socket, not from the window.
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        questions.clientIds = xcb_res_query_client_ids(connection, 1, &spec);
+    }
     return questions;
+}
+
+// X-Resource 1.2 answers client ids; an older server, or none, is not asked.
+bool clientIdsKnown(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* resource = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!resource || !resource->present)
+        return false;
+    const auto version = await<xcb_res_query_version_reply>(connection, xcb_res_query_version(connection, 1, 2));
+    return version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+}
+
+// The process the server names for the window's client; nullopt when it
+// cannot tell (a client across the network, or a window gone meanwhile).
+std::optional<std::uint32_t> serverProcessIdOf(xcb_connection_t* connection,
+                                               const std::optional<xcb_res_query_client_ids_cookie_t>& cookie) {
+    if (!cookie)
+        return std::nullopt;
+    const auto reply = await<xcb_res_query_client_ids_reply>(connection, *cookie);
+    if (!reply)
+        return std::nullopt;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 && ids.data->length == 4) {
+            const std::uint32_t processId = *xcb_res_client_id_value_value(ids.data);
+            if (processId != 0)
+                return processId;
+        }
+    }
+    return std::nullopt;
 }
 
 std::uint32_t processIdOf(const PropertyReply& pid) {
@@ -311,11 +348,13 @@ std::uint32_t processIdOf(const PropertyReply& pid) {
     return pid && pid->type == XCB_ATOM_CARDINAL && !items.empty() ? items[0] : 0;
 }
 
-std::string titleOf(Display* display, const Atoms& atoms, const PropertyReply& netWmName, const PropertyReply& wmName) {
+// The title as the window holds it, before the window list's cut at a NUL.
+std::string rawTitleOf(Display* display, const Atoms& atoms, const PropertyReply& netWmName,
+                       const PropertyReply& wmName) {
     std::optional<std::string> title = x11::netWmNameTitle(bytesOf(netWmName), atoms[kUtf8String]);
     if (!title)
         title = x11::wmNameTitle(display, bytesOf(wmName), atoms[kUtf8String]);
-    return listedTitle(*title);
+    return *std::move(title);
 }
 
 // An input shape without rectangles lets every click through to what lies
@@ -331,9 +370,17 @@ bool inputShapeEmpty(xcb_connection_t* connection, const std::optional<xcb_shape
 WindowFacts answer(Display* display, xcb_connection_t* connection, const Atoms& atoms, const FactQuestions& asked,
                    const Placement& placement, const PropertyReply& wmStateReply) {
     WindowFacts facts;
-    facts.processId = processIdOf(await<xcb_get_property_reply>(connection, asked.pid));
-    facts.title = titleOf(display, atoms, await<xcb_get_property_reply>(connection, asked.netWmName),
-                          await<xcb_get_property_reply>(connection, asked.wmName));
+    facts.declaredProcessId = processIdOf(await<xcb_get_property_reply>(connection, asked.pid));
+    // _NET_WM_PID is the window's own claim, which any program may leave out or make up: only when the server
+    // cannot tell does it stand for the owner.
+    const std::optional<std::uint32_t> serverProcessId = serverProcessIdOf(connection, asked.clientIds);
+    facts.processId = serverProcessId.value_or(facts.declaredProcessId);
+    facts.processIdFromServer = serverProcessId.has_value();
+    const std::string title = rawTitleOf(display, atoms, await<xcb_get_property_reply>(connection, asked.netWmName),
+                                         await<xcb_get_property_reply>(connection, asked.wmName));
+    const std::size_t units = utf8ToUtf16(title).size();
+    facts.titleLength = units > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(units);
+    facts.title = listedTitle(title);
     facts.className = classOf(await<xcb_get_property_reply>(connection, asked.wmClass));
     int x = placement.geometry->x;
     int y = placement.geometry->y;
@@ -370,9 +417,11 @@ std::vector<WindowFacts> visibleTopLevelWindowFacts() {
         return {};
     xcb_connection_t* connection = XGetXCBConnection(display.get());
     xcb_prefetch_extension_data(connection, &xcb_shape_id);
+    xcb_prefetch_extension_data(connection, &xcb_res_id);
     const Atoms atoms = internAtoms(connection);
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     const bool shapeKnown = shape && shape->present;
+    const bool askClientIds = clientIdsKnown(connection);
 
     const std::vector<TopLevel> topLevels = resolveClients(connection, atoms, topLevelWindows(connection));
     const std::vector<Placement> placements = placementsOf(connection, topLevels);
@@ -382,7 +431,8 @@ std::vector<WindowFacts> visibleTopLevelWindowFacts() {
         if (!visible(placements[i], topLevels[i].wmState))
             continue;
         shown.push_back(i);
-        asked.push_back(ask(connection, atoms, *topLevels[i].client, placements[i].geometry->root, shapeKnown));
+        asked.push_back(
+            ask(connection, atoms, *topLevels[i].client, placements[i].geometry->root, shapeKnown, askClientIds));
     }
     std::vector<WindowFacts> windows;
     for (std::size_t k = 0; k < shown.size(); ++k)

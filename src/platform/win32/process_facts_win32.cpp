@@ -5,7 +5,9 @@
 #include "platform/win32/unique_handle.h"
 
 #include <cwchar>
+#include <vector>
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 namespace platform {
@@ -24,8 +26,21 @@ std::int64_t unixMilliseconds(const FILETIME& time) {
 
 // What opening the process tells: its path and start time, or why not.
 void queryProcess(ProcessFacts& facts) {
-    // The limited right is granted for far more processes than PROCESS_QUERY_INFORMATION.
-    const win32::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, facts.processId));
+    // The process list's question first, with its own rights: what it cannot open it leaves out.
+    constexpr DWORD kQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+    win32::UniqueHandle process(OpenProcess(kQueryAndRead, FALSE, facts.processId));
+    if (process.valid()) {
+        std::vector<wchar_t> module(MAX_PATH);
+        const DWORD length =
+            GetModuleFileNameExW(process.get(), nullptr, module.data(), static_cast<DWORD>(module.size()));
+        if (length == 0)
+            facts.listedPath = {ModulePathStatus::NoPath, {}};
+        else
+            facts.listedPath = {ModulePathStatus::Read, utf8Of(module.data(), length)};
+    } else {
+        // The limited right is granted for far more processes than PROCESS_QUERY_INFORMATION.
+        process = win32::UniqueHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, facts.processId));
+    }
     if (!process.valid()) {
         facts.imagePathError = systemErrorMessage(GetLastError());
         return;

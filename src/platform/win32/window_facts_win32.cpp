@@ -17,8 +17,7 @@ std::string utf8Of(const wchar_t* text, int length) {
     return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length)));
 }
 
-std::string titleOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
+std::string titleOf(HWND window, int length) {
     if (length <= 0)
         return {};
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
@@ -72,7 +71,9 @@ WindowFacts factsOf(HWND window) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     facts.processId = processId;
-    facts.title = titleOf(window);
+    facts.declaredProcessId = processId;
+    facts.titleLength = GetWindowTextLengthW(window);
+    facts.title = titleOf(window, facts.titleLength);
     facts.className = classNameOf(window);
     RECT rect{};
     if (GetWindowRect(window, &rect)) {

@@ -1,10 +1,14 @@
-#include "runtime/sha256.h"
+#include "base/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using base::hexDigest;
+using base::Sha256;
+using base::sha256Hex;
 
 struct Vector {
     std::string message;
@@ -26,6 +30,8 @@ const Vector kVectors[] = {
     {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
     {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
     {std::string(65, 'a'), "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
+    {std::string(119, 'a'), "31eba51c313a5c08226adf18d4a359cfdfd8d2e816b13f4af952f7ea6584dcfb"},
+    {std::string(120, 'a'), "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
 };
 
 TEST(Sha256, KnownDigests) {
@@ -43,6 +49,14 @@ TEST(Sha256, FedInPiecesOfAnySizeGivesTheSameDigest) {
             EXPECT_EQ(hexDigest(hash.finish()), vector.digest) << vector.message.size() << " bytes by " << piece;
         }
     }
+}
+
+TEST(Sha256, AHashMovedAwayGoesOnWhereItWas) {
+    Sha256 first;
+    first.update("ab");
+    Sha256 moved = std::move(first);
+    moved.update("c");
+    EXPECT_EQ(hexDigest(moved.finish()), sha256Hex("abc"));
 }
 
 } // namespace

@@ -202,6 +202,32 @@ TEST(DevserverFaultControl, DelayFaultStillAnswersNormally) {
     EXPECT_EQ(requests[0].status, 200);
 }
 
+// A delay long enough to hold an answer back until the test releases it, whatever the machine's load.
+TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
+    DevService service;
+    service.addFault(DevServiceFault::delayBy("/_data/checkPartida.php", std::chrono::minutes(10)));
+    httplib::Result result;
+    std::thread held([&] {
+        auto client = service.makeClient();
+        client->set_read_timeout(std::chrono::minutes(11));
+        result = postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}});
+    });
+    // The request is held once a release finds it waiting.
+    std::uint64_t released = 0;
+    for (int attempt = 0; attempt < 2000 && released == 0; ++attempt) {
+        released = service.releaseWaits();
+        if (released == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (released == 0)
+        service.stop(); // ends the wait rather than the test's patience
+    held.join();
+    ASSERT_EQ(released, 1U);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, R"({"partida_status":"302"})");
+    EXPECT_EQ(service.releaseWaits(), 0U);
+}
+
 TEST(DevserverFaultControl, DropClosesTheConnectionWithoutAnAnswer) {
     DevService service;
     service.addFault(DevServiceFault::dropConnection("/_data/login.php"));

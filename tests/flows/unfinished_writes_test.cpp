@@ -106,6 +106,7 @@ TEST(UnfinishedWrites, AResumedMatchLosesThemAtOnceAndKeepsEverythingElse) {
     EXPECT_EQ(readBytes(dir / "Sessao0001" / "ev_QwErTyUiOp.json"), "{}");
 
     // And the archive holds what stayed.
+    interaction.clear(); // the question that resumed the match
     QTest::mouseClick(window.BtnFinalizarPartida, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !interaction.callsOf(Kind::Confirm).isEmpty(); }, 60000))
         << ::testing::PrintToString(interaction.calls());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -206,11 +207,13 @@ TEST(DevserverFaultControl, DelayFaultStillAnswersNormally) {
 TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
     DevService service;
     service.addFault(DevServiceFault::delayBy("/_data/checkPartida.php", std::chrono::minutes(10)));
-    httplib::Result result;
+    std::optional<std::string> answer;
     std::thread held([&] {
         auto client = service.makeClient();
         client->set_read_timeout(std::chrono::minutes(11));
-        result = postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}});
+        if (auto result =
+                postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}}))
+            answer = result->body;
     });
     // The request is held once a release finds it waiting.
     std::uint64_t released = 0;
@@ -223,8 +226,7 @@ TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
         service.stop(); // ends the wait rather than the test's patience
     held.join();
     ASSERT_EQ(released, 1U);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->body, R"({"partida_status":"302"})");
+    EXPECT_EQ(answer, R"({"partida_status":"302"})");
     EXPECT_EQ(service.releaseWaits(), 0U);
 }
 

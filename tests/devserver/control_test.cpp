@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -207,13 +208,14 @@ TEST(DevserverFaultControl, DelayFaultStillAnswersNormally) {
 TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
     DevService service;
     service.addFault(DevServiceFault::delayBy("/_data/checkPartida.php", std::chrono::minutes(10)));
-    std::optional<std::string> answer;
+    std::promise<std::optional<std::string>> answered;
+    std::future<std::optional<std::string>> answer = answered.get_future();
     std::thread held([&] {
         auto client = service.makeClient();
         client->set_read_timeout(std::chrono::minutes(11));
-        if (auto result =
-                postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}}))
-            answer = result->body;
+        const auto result =
+            postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}});
+        answered.set_value(result ? std::optional<std::string>(result->body) : std::nullopt);
     });
     // The request is held once a release finds it waiting.
     std::uint64_t released = 0;
@@ -222,11 +224,14 @@ TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
         if (released == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (released == 0)
-        service.stop(); // ends the wait rather than the test's patience
+    // A release that did not end the wait would leave the answer minutes away: stopping the service ends it.
+    const bool arrived = answer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!arrived)
+        service.stop();
     held.join();
     ASSERT_EQ(released, 1U);
-    EXPECT_EQ(answer, R"({"partida_status":"302"})");
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(answer.get(), R"({"partida_status":"302"})");
     EXPECT_EQ(service.releaseWaits(), 0U);
 }
 

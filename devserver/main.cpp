@@ -14,6 +14,8 @@
 //   POST   faults        {"path","kind":"status|delay|body|drop","count","status","body"|"bodyBase64","size",
 //                         "contentType","delayMs"}: misbehave for the next `count` requests to `path`
 //   GET    faults        faults still pending;  DELETE faults: drop them all
+//   POST   release       end every fault's wait under way now, so that a long "delay" holds an answer until the
+//                        test lets it go: {"released": N}, the requests that were waiting
 //   GET    uploads       [{"user","storedName","size","sha256","time","file"}]
 //   GET    uploads/U/F   the stored bytes of upload F of user U (application/octet-stream)
 //   GET    validations   [{"time","path","key","user","partida","criador","dados","result","accepted"}]

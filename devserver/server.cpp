@@ -249,7 +249,17 @@ void DevServer::stop() {
 
 void DevServer::pause(std::chrono::milliseconds delay) {
     std::unique_lock lock(m_pauseMutex);
-    m_pauseWake.wait_for(lock, delay, [this] { return m_stopping.load(); });
+    const std::uint64_t round = m_releaseRound;
+    ++m_pausing;
+    m_pauseWake.wait_for(lock, delay, [this, round] { return m_stopping.load() || m_releaseRound != round; });
+    --m_pausing;
+}
+
+std::uint64_t DevServer::releasePauses() {
+    const std::lock_guard lock(m_pauseMutex);
+    ++m_releaseRound;
+    m_pauseWake.notify_all();
+    return m_pausing;
 }
 
 DevServer::Body DevServer::readBody(const httplib::Request& req, const httplib::ContentReader& reader, bool forUpload) {
@@ -502,6 +512,9 @@ std::uint64_t DevServer::control(const httplib::Request& req, httplib::Response&
     }
     if (path == "faults" && method == "DELETE") {
         return send(res, 200, countJson("cleared", m_faults.clear()), kJsonType);
+    }
+    if (path == "release" && method == "POST") {
+        return send(res, 200, countJson("released", releasePauses()), kJsonType);
     }
     if (path == "uploads" && method == "GET") {
         return send(res, 200, uploadsJson(m_uploads.list()), kJsonType);

@@ -64,8 +64,10 @@ private:
     /// Each returns the number of body bytes it answered with.
     std::uint64_t route(const httplib::Request& req, httplib::Response& res, Body& body);
     std::uint64_t control(const httplib::Request& req, httplib::Response& res, const std::string& requestBody);
-    /// Waits, returning early when the server stops.
+    /// Waits, returning early when the server stops or the waits are released.
     void pause(std::chrono::milliseconds delay);
+    /// Ends every wait under way at once; returns how many there were.
+    std::uint64_t releasePauses();
 
     Options m_options;
     UploadStore m_uploads;
@@ -78,6 +80,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
+    std::uint64_t m_pausing = 0;      // waits under way, guarded by m_pauseMutex
+    std::uint64_t m_releaseRound = 0; // counts releases, guarded by m_pauseMutex
 };
 
 } // namespace vorn::devserver

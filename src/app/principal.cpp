@@ -86,8 +86,8 @@ void TFPrincipal::EncerrarAplicao2Click() {
 }
 
 void TFPrincipal::answerArrived(const QString& text, const std::optional<RequestError>& error,
-                                const std::function<void(const JsonAnswer&)>& process) {
-    // Whatever happens, the status text clears and the indicator stops before an error is shown.
+                                const std::function<void(const JsonAnswer&)>& process, bool settles) {
+    // Whatever happens, a settling answer clears the status text and stops the indicator before an error is shown.
     std::exception_ptr failure;
     try {
         if (error) {
@@ -98,8 +98,10 @@ void TFPrincipal::answerArrived(const QString& text, const std::optional<Request
     } catch (...) {
         failure = std::current_exception();
     }
-    StatusBar1->setPanelText(1, QString());
-    ActivityIndicator1->setAnimate(false);
+    if (settles) {
+        StatusBar1->setPanelText(1, QString());
+        ActivityIndicator1->setAnimate(false);
+    }
     if (failure)
         reportError(m_interaction, failure);
 }

@@ -96,7 +96,8 @@ public:
     void MKeyPartidaClick();
     void BtnColarPartidaClick();
     void BtnCarregarPartidaClick();
-    void ProcessCarregarPartida(const JsonAnswer& answer);
+    // `loading` is the check whose match a "200" loads, or none when the answer may load nothing.
+    void ProcessCarregarPartida(const JsonAnswer& answer, const MatchSession::KeyCheck* loading);
     void BtnIniciarPartidaClick();
     // Timer1's tick. Tests call it to run the cycle without waiting minutes.
     void Timer1Timer();
@@ -128,12 +129,14 @@ private:
     void LoadCredentials();
     void SaveCredentials();
     // The common end of a request's answer: the error told, or the answer read
-    // and processed; then the status text cleared and the indicator stopped.
+    // and processed; then, when it `settles`, the status text cleared and the
+    // indicator stopped.
     void answerArrived(const QString& text, const std::optional<RequestError>& error,
-                       const std::function<void(const JsonAnswer&)>& process);
+                       const std::function<void(const JsonAnswer&)>& process, bool settles = true);
     void signInAnswered(const QString& text, const std::optional<RequestError>& error);
-    void matchCheckAnswered(const QString& text, const std::optional<RequestError>& error);
-    void loadMatch(const JsonAnswer& answer);
+    void matchCheckAnswered(const MatchSession::KeyCheck& check, const QString& text,
+                            const std::optional<RequestError>& error);
+    void loadMatch(const JsonAnswer& answer, const MatchSession::KeyCheck& check);
     void showMatchSummary(const std::string& matchName);
     bool isCatalogueGame(const QString& name) const;
     void offerResume();

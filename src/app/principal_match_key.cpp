@@ -48,19 +48,30 @@ void TFPrincipal::BtnCarregarPartidaClick() {
     ParameterList params = parameterList(protocol::matchCheckFields(trimmedKey));
     ActivityIndicator1->setAnimate(true);
     StatusBar1->setPanelText(1, QStringLiteral("Buscando partida."));
-    m_session.keyChecked(std::string(protocol::matchTypeOf(trimmedKey)));
+    MatchSession::KeyCheck check = m_session.keyCheckSent(std::string(protocol::matchTypeOf(trimmedKey)));
     const QString url = m_service.url(QString::fromLatin1(protocol::matchCheckPath(trimmedKey)));
     SendUrlFormPOSTAsync(
         m_service, url, std::move(params),
-        [this](const QString& text, const std::optional<RequestError>& error) { matchCheckAnswered(text, error); },
+        [this, check = std::move(check)](const QString& text, const std::optional<RequestError>& error) {
+            matchCheckAnswered(check, text, error);
+        },
         this);
 }
 
-void TFPrincipal::matchCheckAnswered(const QString& text, const std::optional<RequestError>& error) {
-    answerArrived(text, error, [this](const JsonAnswer& answer) { ProcessCarregarPartida(answer); });
+// Every answer is told as it comes; only the answer to the latest check may load its match, and none once the
+// match has started. From then on the status text and the indicator are the running match's.
+void TFPrincipal::matchCheckAnswered(const MatchSession::KeyCheck& check, const QString& text,
+                                     const std::optional<RequestError>& error) {
+    const bool mayLoad = m_session.keyCheckAnswered(check);
+    answerArrived(
+        text, error,
+        [this, &check, mayLoad](const JsonAnswer& answer) {
+            ProcessCarregarPartida(answer, mayLoad ? &check : nullptr);
+        },
+        !m_session.started());
 }
 
-void TFPrincipal::ProcessCarregarPartida(const JsonAnswer& answer) {
+void TFPrincipal::ProcessCarregarPartida(const JsonAnswer& answer, const MatchSession::KeyCheck* loading) {
     switch (readMatchStatus(answer)) {
     case MatchStatus::Unanswered:
         m_interaction.messageBox(QStringLiteral("Chave inválida, verifique e tente novamente., operação cancelada!"),
@@ -81,24 +92,23 @@ void TFPrincipal::ProcessCarregarPartida(const JsonAnswer& answer) {
             BoxIcon::Error);
         break;
     case MatchStatus::Found:
-        loadMatch(answer);
+        if (loading)
+            loadMatch(answer, *loading);
         break;
     case MatchStatus::Other:
         break;
     }
 }
 
-void TFPrincipal::loadMatch(const JsonAnswer& answer) {
+void TFPrincipal::loadMatch(const JsonAnswer& answer, const MatchSession::KeyCheck& check) {
     m_interaction.playSound(SystemSound::MailBeep);
     const std::string timeStamp = logTimeStampNow();
     // Everything is read before anything changes, so a bad answer leaves the window as it was.
     const LoadedMatch match = readLoadedMatch(answer);
-    m_session.matchLoaded(match, Jogos->currentText().toStdString(), timeStamp);
+    m_session.matchLoaded(check, match, Jogos->currentText().toStdString(), timeStamp);
     BtnCarregarPartida->setEnabled(false);
     showMatchSummary(match.name);
-    // One match per run: once it has started, a late "200" must not offer another start.
-    if (!m_session.started())
-        BtnIniciarPartida->setEnabled(true);
+    BtnIniciarPartida->setEnabled(true);
 }
 
 void TFPrincipal::showMatchSummary(const std::string& matchName) {

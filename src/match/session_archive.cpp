@@ -2,6 +2,7 @@
 
 #include "archive/entry_names.h"
 #include "platform/unicode.h"
+#include "probes/evidence_names.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,4 +28,16 @@ void zipFolder(const std::string& archivePath, const std::string& folder, const 
     for (const fs::path& path : paths)
         files.push_back({path, archive::entryNameOf(path.lexically_relative(root))});
     archive::writeZip(archivePath, files, progress);
+}
+
+void removeUnfinishedWrites(const std::string& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(platform::pathFromUtf8(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        // The client writes plain files only: a folder or a link of that name is someone else's.
+        std::error_code ignored;
+        if (probes::isUnfinishedExtendedEvidence(platform::pathToUtf8(it->path().filename())) &&
+            it->symlink_status(ignored).type() == fs::file_type::regular)
+            fs::remove(it->path(), ignored);
+    }
 }

@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// What replaceFileAtomically appends to the target's path for the temporary file it writes first.
+inline constexpr std::string_view kReplacementSuffix = ".tmp";
+
 // Writes `bytes` to `pathUtf8` so that a crash at any moment leaves either the
 // previous file whole or the new one whole: the bytes go to "<path>.tmp" beside
 // it, are flushed to the disk, and that file is then renamed over `pathUtf8`.

@@ -41,4 +41,9 @@ struct EvidenceName {
 };
 std::optional<EvidenceName> readEvidenceName(std::string_view name);
 
+// Whether `name` (no folder) is the temporary file an extended evidence file is
+// written to before it takes its name: "ev_" and 10 ASCII letters and ".json.tmp".
+// A crash while it is written leaves it behind; nothing else of the client's is named so.
+bool isUnfinishedExtendedEvidence(std::string_view name);
+
 } // namespace probes

@@ -71,11 +71,27 @@ void MatchSession::signedIn(const SignedInAccount& account) {
     m_context.UserSteam = account.steam;
 }
 
-void MatchSession::keyChecked(std::string matchType) {
-    m_context.MatchType = std::move(matchType);
+MatchSession::KeyCheck MatchSession::keyCheckSent(std::string matchType) {
+    ++m_keyChecksUnderWay;
+    return {++m_latestKeyCheck, std::move(matchType)};
 }
 
-void MatchSession::matchLoaded(const LoadedMatch& match, const std::string& game, const std::string& timeStamp) {
+bool MatchSession::keyCheckAnswered(const KeyCheck& check) {
+    --m_keyChecksUnderWay;
+    return mayLoad(check);
+}
+
+// Answers can arrive in any order: only the latest check stands for the key the player means, and a started
+// match is the one its evidence, record and validation belong to.
+bool MatchSession::mayLoad(const KeyCheck& check) const {
+    return !m_started && check.number == m_latestKeyCheck;
+}
+
+void MatchSession::matchLoaded(const KeyCheck& check, const LoadedMatch& match, const std::string& game,
+                               const std::string& timeStamp) {
+    if (!mayLoad(check))
+        return;
+    m_context.MatchType = check.matchType;
     m_context.MatchId = match.id;
     m_context.MatchCreator = match.creator;
     m_context.matchName = match.name;
@@ -167,6 +183,7 @@ void MatchSession::zipSession() {
     runBackgroundTask(
         this, m_interaction,
         [archive, folder, built, session] {
+            removeUnfinishedWrites(folder);
             int shown = -1;
             zipFolder(archive, folder, [&shown, session](const std::string&, std::uint64_t size, std::uint64_t read) {
                 const int position = finish_rules::zipProgressPosition(size, read);
@@ -343,6 +360,8 @@ void MatchSession::resume(const SessionRecord& record) {
     static_cast<SessionRecord&>(m_context) = record;
     m_started = true;
     m_recording = true;
+    // What the dead run was writing when it ended is no evidence, and must not reach the archive.
+    removeUnfinishedWrites(m_context.SessionFolder);
 
     if (m_context.stage == SessionStage::ArchiveMade && !finishUnderWay())
         m_context.stage = SessionStage::FinishPrepared;

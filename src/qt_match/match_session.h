@@ -41,9 +41,21 @@ public:
 
     void appendToLog(std::string entry);
     void signedIn(const SignedInAccount& account);
-    // The key's type, known when the key is sent for checking.
-    void keyChecked(std::string matchType);
-    void matchLoaded(const LoadedMatch& match, const std::string& game, const std::string& timeStamp);
+
+    // A key sent for checking: which check of this run it is, and the match type its key gives.
+    struct KeyCheck {
+        int number = 0;
+        std::string matchType;
+    };
+    KeyCheck keyCheckSent(std::string matchType);
+    // The answer to `check` arrived. True when that answer may load its match: it answers the
+    // latest check sent, and no match has started.
+    bool keyCheckAnswered(const KeyCheck& check);
+    int keyChecksUnderWay() const { return m_keyChecksUnderWay; }
+    // The match of an answer that may load it, with the type of the key it answers; an answer that may
+    // not (an earlier check's, or one after the start) changes nothing.
+    void matchLoaded(const KeyCheck& check, const LoadedMatch& match, const std::string& game,
+                     const std::string& timeStamp);
 
     // The match started: its hidden session folder made, the game's
     // configuration copied in, and its record written.
@@ -95,6 +107,7 @@ Q_SIGNALS:
     void validated();
 
 private:
+    bool mayLoad(const KeyCheck& check) const;
     void writeRecord();
     QString setAside(const std::string& fileName);
     UploadRequest uploadRequest() const;
@@ -113,6 +126,8 @@ private:
     // The running match is its record; the record's log and time of writing are filled in when it is written.
     SessionContext m_context;
     bool m_started = false;
+    int m_latestKeyCheck = 0;
+    int m_keyChecksUnderWay = 0;
     bool m_recording = false; // from the start until the clean-up
     int m_evidenceRunsUnderWay = 0;
     bool m_zipAwaitingRuns = false;

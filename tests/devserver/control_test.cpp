@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -200,6 +202,37 @@ TEST(DevserverFaultControl, DelayFaultStillAnswersNormally) {
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].fault, "delay");
     EXPECT_EQ(requests[0].status, 200);
+}
+
+// A delay long enough to hold an answer back until the test releases it, whatever the machine's load.
+TEST(DevserverFaultControl, ReleaseEndsAHeldDelayAndTheAnswerFollows) {
+    DevService service;
+    service.addFault(DevServiceFault::delayBy("/_data/checkPartida.php", std::chrono::minutes(10)));
+    std::promise<std::optional<std::string>> answered;
+    std::future<std::optional<std::string>> answer = answered.get_future();
+    std::thread held([&] {
+        auto client = service.makeClient();
+        client->set_read_timeout(std::chrono::minutes(11));
+        const auto result =
+            postForm(*client, "/_data/checkPartida.php", {{"key_partida", "PUB_DEMO302"}, {"vorn", "vorn"}});
+        answered.set_value(result ? std::optional<std::string>(result->body) : std::nullopt);
+    });
+    // The request is held once a release finds it waiting.
+    std::uint64_t released = 0;
+    for (int attempt = 0; attempt < 2000 && released == 0; ++attempt) {
+        released = service.releaseWaits();
+        if (released == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A release that did not end the wait would leave the answer minutes away: stopping the service ends it.
+    const bool arrived = answer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!arrived)
+        service.stop();
+    held.join();
+    ASSERT_EQ(released, 1U);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(answer.get(), R"({"partida_status":"302"})");
+    EXPECT_EQ(service.releaseWaits(), 0U);
 }
 
 TEST(DevserverFaultControl, DropClosesTheConnectionWithoutAnAnswer) {

@@ -24,13 +24,12 @@ TEST_F(MatchFixture, KeysChooseThePublicOrPrivatePathAndAreSentTrimmed) {
         QString memo;
         const char* path;
         const char* sentKey;
-        const char* matchType;
     } cases[] = {
-        {"ABCPV_123", "/_data/checkPartidaPV.php", "ABCPV_123", "Privada"},
-        {"PV_ABC", "/_data/checkPartidaPV.php", "PV_ABC", "Privada"},
-        {"pv_abc", "/_data/checkPartida.php", "pv_abc", "Pública"},
-        {" \t\n PUB_X\nY \n", "/_data/checkPartida.php", "PUB_X\nY", "Pública"},
-        {"   ", "/_data/checkPartida.php", "", "Pública"},
+        {"ABCPV_123", "/_data/checkPartidaPV.php", "ABCPV_123"},
+        {"PV_ABC", "/_data/checkPartidaPV.php", "PV_ABC"},
+        {"pv_abc", "/_data/checkPartida.php", "pv_abc"},
+        {" \t\n PUB_X\nY \n", "/_data/checkPartida.php", "PUB_X\nY"},
+        {"   ", "/_data/checkPartida.php", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.memo.toStdString());
@@ -44,7 +43,8 @@ TEST_F(MatchFixture, KeysChooseThePublicOrPrivatePathAndAreSentTrimmed) {
         EXPECT_EQ(checks[0].form[0].value, c.sentKey);
         EXPECT_EQ(checks[0].form[1].name, "vorn");
         EXPECT_EQ(checks[0].form[1].value, "vorn");
-        EXPECT_EQ(window.sessionContext().MatchType, c.matchType);
+        // The key's type is the match's only once its answer loads it: these keys are refused.
+        EXPECT_EQ(window.sessionContext().MatchType, "");
     }
 }
 

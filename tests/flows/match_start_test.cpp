@@ -71,9 +71,9 @@ TEST_F(MatchFixture, FirstIntervalsStayWithinTheirBounds) {
 }
 
 TEST_F(MatchFixture, ALateSecondLoadDoesNotOfferAnotherStart) {
-    // Two checks in flight; the first one's answer comes after the match has started.
+    // Two checks in flight; the first one's answer is held back until the match has started.
     fixture.service.addFault(
-        vorn::testsupport::DevServiceFault::delayBy("_data/checkPartidaPV.php", std::chrono::milliseconds(2500)));
+        vorn::testsupport::DevServiceFault::delayBy("_data/checkPartidaPV.php", std::chrono::minutes(10)));
     window.Jogos->setCurrentIndex(window.Jogos->findText(QStringLiteral("Arena Demo")));
     window.MKeyPartida->setPlainText(QStringLiteral("PV_DEMO200"));
     QTest::mouseClick(window.BtnCarregarPartida, Qt::LeftButton);
@@ -82,9 +82,12 @@ TEST_F(MatchFixture, ALateSecondLoadDoesNotOfferAnotherStart) {
     QTest::mouseClick(window.BtnIniciarPartida, Qt::LeftButton);
     window.Timer1->stop();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sessionContext().MatchId == 2001; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.service.releaseWaits() == 1; }, 40000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.session().keyChecksUnderWay() == 0; }, 40000));
     EXPECT_FALSE(window.BtnIniciarPartida->isEnabled());
-    EXPECT_TRUE(window.MKeyPartida->toPlainText().endsWith("Tipo: Pública")); // the type of the latest press
+    // The started match stays the one shown and kept.
+    EXPECT_EQ(window.sessionContext().MatchId, 1001);
+    EXPECT_EQ(window.MKeyPartida->toPlainText(), "[PARTIDA CARREGADA] \n\n\nNome: Final A\n\n\nTipo: Pública");
 }
 
 TEST(MatchWithoutGames, ThePlaceholderCannotLoadAMatch) {

@@ -71,4 +71,46 @@ TEST_F(SessionFolder, FailuresRaiseAndLeaveNoArchive) {
     EXPECT_FALSE(fs::exists(dir / "s.zip"));
 }
 
+// A kill while the client writes a file leaves its temporary beside it; only those names are the client's.
+TEST_F(SessionFolder, OnlyTheClientsUnfinishedWritesAreRemoved) {
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"ev_AbCdEfGhIj.json.tmp", true},
+        {"ev_zzzzzzzzzz.json.tmp", true},
+        {"ev_AbCdEfGhIj.json", false}, // the finished file
+        {"notas.tmp", false},
+        {"meu.json.tmp", false},
+        {"ev_x.json.tmp", false},
+        {"ev_x.json.tmp.bak", false},
+        {"ev_QwErTyUiOp.json.tmp.bak", false},
+        {"ev_AsDfGhJkL.json.tmp", false},   // 9 letters
+        {"ev_ZxCvBnMqWeR.json.tmp", false}, // 11 letters
+        {"ev_PoIuYtRe1W.json.tmp", false},  // a digit
+        {"EV_KkKkKkKkKk.json.tmp", false},  // the client writes "ev_"
+        {"ev_LlLlLlLlLl.JSON.TMP", false},  // and ".json.tmp"
+        {"jl_NnNnNnNnNn.log.tmp", false},
+        {"Log.log.tmp", false},
+        {"partida-AbCdEfGhIj.json.tmp", false}, // a record's, which is never written here
+    };
+    for (const auto& c : cases)
+        writeBytes(folder / c.name, c.name);
+    // Only files directly in the folder: a folder of that name, or a file in a subfolder, is someone else's.
+    fs::create_directory(folder / "ev_VvVvVvVvVv.json.tmp");
+    writeBytes(folder / "ev_VvVvVvVvVv.json.tmp" / "dentro", "x");
+    writeBytes(folder / "sub" / "ev_AbCdEfGhIj.json.tmp", "x");
+
+    removeUnfinishedWrites(folder.string());
+    for (const auto& c : cases)
+        EXPECT_EQ(!fs::exists(folder / c.name), c.removed) << c.name;
+    EXPECT_EQ(readBytes(folder / "ev_VvVvVvVvVv.json.tmp" / "dentro"), "x");
+    EXPECT_EQ(readBytes(folder / "sub" / "ev_AbCdEfGhIj.json.tmp"), "x");
+    EXPECT_EQ(readBytes(folder / "Log.log"), "log\r\n");
+    EXPECT_EQ(readBytes(folder / "sub" / "b.CFG"), "bravo");
+
+    // A folder that is gone is no failure.
+    removeUnfinishedWrites((dir / "nowhere").string());
+}
+
 } // namespace

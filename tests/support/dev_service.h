@@ -131,6 +131,9 @@ public:
 
     void addFault(const DevServiceFault& fault) const;
     void clearFaults() const;
+    /// Ends at once every wait a fault began (a long Delay holds an answer back until then); those requests go
+    /// on as planned. Returns how many were waiting.
+    std::uint64_t releaseWaits() const;
     std::vector<RecordedRequest> requests() const;
     void clearRequests() const;
     std::vector<StoredUpload> uploads() const;

@@ -174,6 +174,10 @@ void DevService::clearFaults() const {
     control("DELETE", "faults");
 }
 
+std::uint64_t DevService::releaseWaits() const {
+    return number(parseJson(control("POST", "release")), "released");
+}
+
 void DevService::clearRequests() const {
     control("DELETE", "requests");
 }

@@ -79,7 +79,7 @@ void syncFolderOf(const std::string& path) {
 
 void replaceFileAtomically(const std::string& pathUtf8, std::string_view bytes) {
     // Here a UTF-8 path is the native one. Beside the target, so that the rename stays on one file system.
-    const std::string temporaryPath = pathUtf8 + ".tmp";
+    const std::string temporaryPath = pathUtf8 + std::string(kReplacementSuffix);
     const int fd = ::open(temporaryPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
     // Nothing was created, and what stands at that path (a folder, say) is not ours to remove.
     if (fd < 0)

@@ -75,7 +75,7 @@ private:
 void replaceFileAtomically(const std::string& pathUtf8, std::string_view bytes) {
     const std::wstring path = wide(pathUtf8);
     // Beside the target, so that the move stays on one volume.
-    const std::wstring temporaryPath = path + L".tmp";
+    const std::wstring temporaryPath = wide(pathUtf8 + std::string(kReplacementSuffix));
     win32::UniqueHandle handle(
         CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     // Nothing was created, and what stands at that path (a folder, say) is not ours to remove.

@@ -21,7 +21,8 @@
 # the same sources claiming a lower version and shipping files this one does not), then this
 # one over it: the older version's files must be gone, those this one no longer ships too, and
 # every file of the player's byte for byte as it was. It proves that the older one is refused
-# over it and that neither installs while the client runs.
+# over it, that neither installs while the client runs, and that an update whose installed
+# uninstaller fails stops with nothing changed.
 # The steps after "make" work in the caller's prefix (source scripts/wine-prefix.sh), so
 # other checks, such as a whole match with the installed client, can run between them:
 # install, start (before anything else has run the client: it proves the working folder
@@ -247,14 +248,27 @@ installation_state() {
   wine reg query "$uninstall_key" | tr -d '\r'
 }
 
-# An installer that must refuse: a code that is not 0, and nothing changed.
+# An installer that must refuse: the exit CODE, and nothing changed.
 check_refused() {
-  local what=$1 setup=$2 before status=0
+  local what=$1 setup=$2 code=$3 before status=0
   before=$(installation_state)
   wine "$setup" /S || status=$?
-  [ "$status" -ne 0 ] || fail "$what: o instalador terminou com o código 0"
+  [ "$status" = "$code" ] || fail "$what: o instalador terminou com o código $status, não $code"
   [ "$(installation_state)" = "$before" ] || fail "$what: o instalador mudou a instalação"
   say "$what: recusado (código $status), nada mudou"
+}
+
+# An update whose installed version's uninstaller fails (here a stand-in that exits with 7) stops before it
+# removes or copies anything.
+check_failing_uninstaller() {
+  local dir kept
+  dir=$(unix_path "$(install_dir_win)")
+  kept=$(mktemp)
+  cp "$dir/$uninstaller" "$kept"
+  echo 'int main(void) { return 7; }' | x86_64-w64-mingw32-gcc -x c -o "$dir/$uninstaller" -
+  check_refused "o desinstalador da versão instalada falha" "$(setup_exe)" 5
+  cp "$kept" "$dir/$uninstaller"
+  rm -f "$kept"
 }
 
 # The client running from the installation folder; its process id on the last line.
@@ -352,11 +366,12 @@ round() {
   install_older
   start_client
   add_player_data "$(unix_path "$(install_dir_win)")"
+  check_failing_uninstaller
   dir=$(install_client | tail -1)
   say "a versão $(version) instalada por cima da $(older_version) em $dir, os dados do jogador intactos"
-  check_refused "versão anterior por cima da $(version)" "$(older_setup_exe)"
+  check_refused "versão anterior por cima da $(version)" "$(older_setup_exe)" 3
   client=$(run_client | tail -1)
-  check_refused "instalação com o cliente aberto" "$(setup_exe)"
+  check_refused "instalação com o cliente aberto" "$(setup_exe)" 4
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   uninstall_client

@@ -212,6 +212,10 @@ DevServer::DevServer(const Options& options, Seed seed, const ServedIdentity& id
     }
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
+    // The library waits for every request of a connection, its first included, only this long (5 s unless told):
+    // a client on a busy machine (the Windows client under Wine, in CI) can take longer between its handshake and
+    // its request, and the connection was closed unanswered under it. A request comes as late as any read may.
+    m_server->set_keep_alive_timeout(30);
 
     const auto plain = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res, nullptr); };
     const auto withBody = [this](const httplib::Request& req, httplib::Response& res,

@@ -18,8 +18,11 @@
 # the certificate VORN_SIGN_PKCS12 names or, without one, with a throw-away one made for the
 # run (its CA in BUILD/assinatura-de-teste); every signature is verified, the uninstaller's
 # as the installer wrote it on disk. The round first installs an older build (BUILD-anterior,
-# the same sources claiming a lower version), then this one over it, and proves that the
-# older one is refused over it and that neither installs while the client runs.
+# the same sources claiming a lower version and shipping files this one does not), then this
+# one over it: the older version's files must be gone, those this one no longer ships too, and
+# every file of the player's byte for byte as it was. It proves that the older one is refused
+# over it, that neither installs while the client runs, and that an update whose installed
+# uninstaller fails stops with nothing changed.
 # The steps after "make" work in the caller's prefix (source scripts/wine-prefix.sh), so
 # other checks, such as a whole match with the installed client, can run between them:
 # install, start (before anything else has run the client: it proves the working folder
@@ -83,7 +86,7 @@ configure_and_build() {
 make_installer() {
   local start=$SECONDS
   signing_setup
-  configure_and_build "$build" all -DVORN_VERSION_OVERRIDE=
+  configure_and_build "$build" vorn-installer-programs -DVORN_VERSION_OVERRIDE=
   # Made as a league makes its release: signed, with the relink kit, the unstripped client and the sums.
   VORN_SIGN_CA_FILE=$(ca_file) bash "$here/sign-release.sh" "$build" "$build/versao"
   [ -f "$(setup_exe)" ] || fail "cpack não fez $(setup_exe)"
@@ -96,13 +99,21 @@ make_installer() {
   say "$(setup_exe): $(stat -c %s "$(setup_exe)") bytes, assinado, $((SECONDS - start)) s"
   local older_start=$SECONDS
   configure_and_build "$(older_build)" vorn-installer-programs -DVORN_VERSION_OVERRIDE="$(older_version)"
-  (cd "$(older_build)" && cpack -G NSIS >/dev/null)
+  # It ships what this version no longer does, as an older version would: a file beside the client and a
+  # licence folder of its own. CPack runs the script as it stages the files, so its uninstaller lists them.
+  local f
+  for f in "${older_only[@]}"; do
+    # shellcheck disable=SC2016 # CMake expands it
+    printf 'file(WRITE "${CMAKE_INSTALL_PREFIX}/%s" "só da versão %s\\n")\n' "$f" "$(older_version)"
+  done >"$(older_build)/arquivos-so-da-anterior.cmake"
+  (cd "$(older_build)" && cpack -G NSIS -D CPACK_INSTALL_SCRIPTS="$(older_build)/arquivos-so-da-anterior.cmake" >/dev/null)
   [ -f "$(older_setup_exe)" ] || fail "cpack não fez $(older_setup_exe)"
   say "$(older_setup_exe): $((SECONDS - older_start)) s"
   setup_exe
 }
 
-# An older build of the same sources, which claims a lower version.
+# An older build of the same sources, which claims a lower version and ships these files besides.
+older_only=(vorn-antigo.dll licencas/antiga/LICENSE.txt)
 older_build() { echo "$build-anterior"; }
 older_version() {
   local major minor patch
@@ -112,6 +123,7 @@ older_version() {
   else echo "$((major - 1)).99.99"; fi
 }
 older_setup_exe() { echo "$(older_build)/VornAntiCheat-$(older_version)-setup.exe"; }
+older_staging() { echo "$(older_build)/_CPack_Packages/win64/NSIS/VornAntiCheat-$(older_version)-setup"; }
 
 # The kit the licence notice promises must give back the client: relinked
 # against the same Qt, the same bytes but for the link's time, which the linker
@@ -129,24 +141,40 @@ check_relink_kit() {
   say "$kit: $(stat -c %s "$kit") bytes, refaz o vorn-anticheat.exe"
 }
 
-# Every file under the installation folder that is not the installer's, with its SHA-256: the player's.
+# What an installer of this version or of the older one puts into the folder, of find's TYPE (f or d), as "./path".
+installers() {
+  local stage
+  for stage in "$(staging)" "$(older_staging)"; do
+    [ ! -d "$stage" ] || (cd "$stage" && find . -mindepth 1 -type "$1")
+  done
+  [ "$1" != f ] || echo "./$uninstaller"
+}
+
+# Every file under the installation folder that no installer put there, with its SHA-256: the player's.
 players_files() {
   local dir=$1
   [ -d "$dir" ] || return 0
-  (cd "$dir" && find . -type f | sort | grep -vxF -f <( (cd "$(staging)" && find . -type f; echo "./$uninstaller") | sort) |
+  (cd "$dir" && find . -type f | sort | grep -vxF -f <(installers f | sort) |
     while IFS= read -r f; do sha256sum "$f"; done) || true
+}
+# The folders that hold them, or that the player made.
+players_folders() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  (cd "$dir" && find . -mindepth 1 -type d | sort | grep -vxF -f <(installers d | sort)) || true
 }
 
 install_client() {
-  local setup dir_win dir stage manifest players
+  local setup dir_win dir stage manifest players folders f
   setup=$(setup_exe)
   [ -f "$setup" ] || fail "$setup não existe: rode '$0 make' antes"
   # NSIS writes RequestExecutionLevel user as asInvoker: Windows asks for no elevation.
   grep -aq 'level="asInvoker"' "$setup" || fail "o instalador pede direitos de administrador"
   dir_win=$(install_dir_win)
   dir=$(unix_path "$dir_win")
-  # Over an earlier installation the player's files must come through untouched.
+  # Over an earlier installation the player's files must come through untouched, and nothing else of it stay.
   players=$(players_files "$dir")
+  folders=$(players_folders "$dir")
   wine "$setup" /S || fail "o instalador terminou com o código $?"
 
   [ -d "$dir" ] || fail "nada instalado em $dir_win"
@@ -160,6 +188,12 @@ install_client() {
   [ "$(cd "$dir" && find . -type f | sort)" = "$manifest" ] ||
     fail "os arquivos instalados não são os do instalador: $(diff <(echo "$manifest") <(cd "$dir" && find . -type f | sort) | tr '\n' ' ')"
   [ "$(players_files "$dir")" = "$players" ] || fail "os arquivos do jogador mudaram na instalação"
+  manifest=$( (cd "$stage" && find . -mindepth 1 -type d; grep . <<<"$folders" || true) | sort)
+  [ "$(cd "$dir" && find . -mindepth 1 -type d | sort)" = "$manifest" ] ||
+    fail "as pastas instaladas não são as do instalador: $(diff <(echo "$manifest") <(cd "$dir" && find . -mindepth 1 -type d | sort) | tr '\n' ' ')"
+  for f in "${older_only[@]}"; do
+    [ ! -e "$dir/$f" ] || fail "$f, da versão anterior, ficou"
+  done
   # Signed, the uninstaller too as the installer wrote it.
   verify_signed "$dir"/*.exe
   (cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
@@ -214,14 +248,27 @@ installation_state() {
   wine reg query "$uninstall_key" | tr -d '\r'
 }
 
-# An installer that must refuse: a code that is not 0, and nothing changed.
+# An installer that must refuse: the exit CODE, and nothing changed.
 check_refused() {
-  local what=$1 setup=$2 before status=0
+  local what=$1 setup=$2 code=$3 before status=0
   before=$(installation_state)
   wine "$setup" /S || status=$?
-  [ "$status" -ne 0 ] || fail "$what: o instalador terminou com o código 0"
+  [ "$status" = "$code" ] || fail "$what: o instalador terminou com o código $status, não $code"
   [ "$(installation_state)" = "$before" ] || fail "$what: o instalador mudou a instalação"
   say "$what: recusado (código $status), nada mudou"
+}
+
+# An update whose installed version's uninstaller fails (here a stand-in that exits with 7) stops before it
+# removes or copies anything.
+check_failing_uninstaller() {
+  local dir kept
+  dir=$(unix_path "$(install_dir_win)")
+  kept=$(mktemp)
+  cp "$dir/$uninstaller" "$kept"
+  echo 'int main(void) { return 7; }' | x86_64-w64-mingw32-gcc -x c -o "$dir/$uninstaller" -
+  check_refused "o desinstalador da versão instalada falha" "$(setup_exe)" 5
+  cp "$kept" "$dir/$uninstaller"
+  rm -f "$kept"
 }
 
 # The client running from the installation folder; its process id on the last line.
@@ -295,7 +342,8 @@ uninstall_client() {
 }
 
 # The player's data as the client leaves it: a log copy, the remembered sign-in,
-# a hidden session folder and the archive of an upload that failed.
+# a hidden session folder, the archive of an upload that failed, an unfinished
+# match's record, a record set aside as unreadable and a crash report.
 add_player_data() {
   local dir=$1
   mkdir -p "$dir/logs" "$dir/QWERTYUIOP"
@@ -306,6 +354,7 @@ add_player_data() {
   # An unfinished match: its record, which the next version must find as it was, and its folder.
   printf '{"formato": "vorn-partida", "versao": 1, "pasta": "QWERTYUIOP"}' >"$dir/partida-QWERTYUIOP.json"
   printf 'Relat\303\263rio de falha\r\n' >"$dir/logs/falha-20260101_120000.txt"
+  printf '{"formato": "vorn-partida", "vers' >"$dir/partida-Quebrada01.json.20260101_120000.guardado"
 }
 
 round() {
@@ -317,11 +366,12 @@ round() {
   install_older
   start_client
   add_player_data "$(unix_path "$(install_dir_win)")"
+  check_failing_uninstaller
   dir=$(install_client | tail -1)
   say "a versão $(version) instalada por cima da $(older_version) em $dir, os dados do jogador intactos"
-  check_refused "versão anterior por cima da $(version)" "$(older_setup_exe)"
+  check_refused "versão anterior por cima da $(version)" "$(older_setup_exe)" 3
   client=$(run_client | tail -1)
-  check_refused "instalação com o cliente aberto" "$(setup_exe)"
+  check_refused "instalação com o cliente aberto" "$(setup_exe)" 4
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   uninstall_client

@@ -40,6 +40,19 @@ TEST(DevserverProcess, FirstLineNamesTheAddressThenOneLinePerRequest) {
     EXPECT_FALSE(waitForOutputLine(service, {" GET /_data/versao.php - ", "fault=drop"}).empty());
 }
 
+// A client on a busy machine can take seconds between its handshake and its request (the Windows client under Wine
+// did, in CI); the service waits for a connection's first request as long as for any read.
+TEST(DevserverProcess, AnswersARequestThatComesSecondsAfterTheHandshake) {
+    DevService service;
+    const std::string request =
+        "POST /_data/login.php HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VornAntiCheater1.6\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n"
+        "Connection: close\r\n\r\nvorn=vorn";
+    const auto late = rawExchange(service.port(), service.caFile(), request, std::chrono::seconds(7));
+    ASSERT_TRUE(late.connected);
+    EXPECT_EQ(late.received.rfind("HTTP/1.1 200 OK\r\n", 0), 0U) << late.received;
+}
+
 TEST(DevserverProcess, ListensOnLoopbackOnly) {
     DevService service;
     // Local address and port of every listening TCP socket, as the kernel reports them.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <memory>
 #include <netinet/in.h>
 #include <random>
@@ -129,7 +130,8 @@ std::filesystem::path demoGameFolder(const std::string& name) {
     return std::filesystem::canonical(std::filesystem::path(VORN_DEVSERVER_SOURCE_DIR) / "demo" / "games" / name);
 }
 
-RawExchange rawExchange(int port, const std::filesystem::path& caFile, std::string_view request) {
+RawExchange rawExchange(int port, const std::filesystem::path& caFile, std::string_view request,
+                        std::chrono::milliseconds pauseAfterHandshake) {
     RawExchange exchange;
     std::unique_ptr<SSL_CTX, SslCtxFree> context(SSL_CTX_new(TLS_client_method()));
     SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
@@ -152,6 +154,9 @@ RawExchange rawExchange(int port, const std::filesystem::path& caFile, std::stri
         return exchange;
     }
     exchange.connected = true;
+    std::this_thread::sleep_for(pauseAfterHandshake);
+    // Writing to a connection the service has closed must fail the test that does it, not kill the whole program.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     std::size_t written = 0;
     while (written < request.size()) {
         const int count = SSL_write(ssl.get(), request.data() + written, static_cast<int>(request.size() - written));

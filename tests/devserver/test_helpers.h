@@ -44,8 +44,10 @@ struct RawExchange {
     std::string received;
 };
 
-/// Sends `request` byte for byte over TLS 1.2+ (verified against `caFile`) and reads until the service closes.
-RawExchange rawExchange(int port, const std::filesystem::path& caFile, std::string_view request);
+/// Sends `request` byte for byte over TLS 1.2+ (verified against `caFile`), `pauseAfterHandshake` after the
+/// handshake, and reads until the service closes.
+RawExchange rawExchange(int port, const std::filesystem::path& caFile, std::string_view request,
+                        std::chrono::milliseconds pauseAfterHandshake = {});
 
 /// Waits (bounded) until the service has printed a line containing every fragment; returns that line or "".
 std::string waitForOutputLine(const vorn::testsupport::DevService& service, const std::vector<std::string>& fragments,

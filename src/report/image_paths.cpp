@@ -62,4 +62,13 @@ bool systemNameOutOfPlace(std::string_view platform, std::string_view imagePath)
     return !(name == "explorer.exe" && folder == R"(\windows\)");
 }
 
+std::string lowerAscii(std::string_view text) {
+    return lower(text);
+}
+
+std::string fileNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 } // namespace report

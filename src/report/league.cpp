@@ -29,21 +29,6 @@ std::size_t League::commonPlayers() const {
     return 3;
 }
 
-MachineFacts machineFacts(const MatchEvidence& evidence) {
-    MachineFacts facts;
-    facts.player = evidence.log.userLogin.empty() ? evidence.log.userNick : evidence.log.userLogin;
-    return facts;
-}
-
-void writeMachineFacts(rapidjson::Writer<rapidjson::StringBuffer>& writer, const MachineFacts& /*facts*/) {
-    writer.StartObject();
-    writer.EndObject();
-}
-
-MachineFacts readMachineFacts(const rapidjson::Value& /*value*/) {
-    return {};
-}
-
 std::vector<Finding> judgeAgainstLeague(const League& /*league*/, std::size_t /*matchIndex*/,
                                         const KnownSoftware& /*known*/) {
     return {};

@@ -60,9 +60,9 @@ struct WindowFact {
 };
 
 struct MachineFacts {
-    std::string platform;       // "windows" or "linux", as the evidence says
-    std::string player;         // who played: the account, else the nick (log)
-    std::uint32_t runCount = 0; // runs whose extended evidence listed the processes
+    std::string platform;   // "windows" or "linux", as the evidence says
+    std::string player;     // who played: the account, else the nick (log)
+    RunMask listedRuns = 0; // runs whose extended evidence listed the processes
     std::vector<ImageFact> images;
     std::vector<WindowFact> windows;
 

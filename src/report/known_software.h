@@ -63,11 +63,20 @@ public:
     // program's.
     const KnownEntry* lookalike(std::string_view windowClass, std::string_view title) const;
 
+    // Whether the list tells any usual window of the program (else its windows are judged as anyone's).
+    bool describesWindows(const KnownEntry& program) const;
+
     const std::vector<KnownEntry>& entries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }
 
 private:
+    struct Folded {
+        std::u32string image, folder, signer, windowClass, title;
+    };
+    bool owns(std::size_t entry, std::string_view imagePath, std::optional<std::string_view> signer) const;
+
     std::vector<KnownEntry> m_entries;
+    std::vector<Folded> m_folded; // the patterns, folded once
 };
 
 } // namespace report

@@ -183,4 +183,13 @@ const KnownEntry* KnownSoftware::lookalike(std::string_view windowClass, std::st
     return nullptr;
 }
 
+OverlayVerdict judgeOverlay(const KnownSoftware& known, const WindowLook& window) {
+    const KnownEntry* program = window.imagePath.empty() ? nullptr : known.programOf(window.imagePath, window.signer);
+    if (program && known.describesWindows(*program))
+        return known.usualWindow(window) ? OverlayVerdict::Usual : OverlayVerdict::Unusual;
+    if (known.lookalike(window.windowClass, window.title))
+        return OverlayVerdict::Lookalike;
+    return OverlayVerdict::Unknown;
+}
+
 } // namespace report

@@ -79,4 +79,13 @@ private:
     std::vector<Folded> m_folded; // the patterns, folded once
 };
 
+// What the list says of a click-through window over the others (an overlay).
+enum class OverlayVerdict {
+    Usual,     // a known program's, as its windows usually look: a note
+    Unusual,   // a known program's, unlike any of its usual windows (another title or alpha, over the game)
+    Lookalike, // dressed as a known program's window, of another executable
+    Unknown,   // the list says nothing of it
+};
+OverlayVerdict judgeOverlay(const KnownSoftware& known, const WindowLook& window);
+
 } // namespace report

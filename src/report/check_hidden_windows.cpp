@@ -48,10 +48,12 @@ void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings)
             if (isOverlay(window))
                 overlays.push_back(describe(window) + ": " + overlayFlags(window));
         }
-        addListed(findings, Severity::Serious, "Janela excluída da captura de tela", std::move(excluded), r);
-        addListed(findings, Severity::Serious, "Janela sobreposta transparente ao clique", std::move(overlays), r);
-        addListed(findings, Severity::Warning, "Janela que aparece preta nas capturas de tela", std::move(monitorOnly),
-                  r);
+        addListed(findings, Severity::Serious, "janela-fora-da-captura", "Janela excluída da captura de tela",
+                  std::move(excluded), r);
+        addListed(findings, Severity::Serious, "janela-sobreposta", "Janela sobreposta transparente ao clique",
+                  std::move(overlays), r);
+        addListed(findings, Severity::Warning, "janela-preta-na-captura",
+                  "Janela que aparece preta nas capturas de tela", std::move(monitorOnly), r);
     }
 }
 

@@ -50,10 +50,12 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
                 changed.push_back(image.path + ": SHA-256 " + *image.sha256 + ", na execução " +
                                   std::to_string(first->second.run + 1) + " " + first->second.sha256);
         }
-        addListed(findings, Severity::Serious, "Nome de programa do sistema fora da pasta do sistema",
-                  std::move(misplaced), r);
-        addListed(findings, Severity::Warning, "Executável mudou durante a partida", std::move(changed), r);
-        addListed(findings, Severity::Warning, "Processo executado de uma pasta temporária", std::move(temporary), r);
+        addListed(findings, Severity::Serious, "programa-do-sistema-fora-do-lugar",
+                  "Nome de programa do sistema fora da pasta do sistema", std::move(misplaced), r);
+        addListed(findings, Severity::Warning, "executavel-mudou", "Executável mudou durante a partida",
+                  std::move(changed), r);
+        addListed(findings, Severity::Warning, "processo-em-pasta-temporaria",
+                  "Processo executado de uma pasta temporária", std::move(temporary), r);
     }
 }
 

@@ -16,17 +16,21 @@ std::optional<std::size_t> runAt(const MatchEvidence& evidence, long long tick) 
 
 void gap(std::vector<Finding>& findings, long long from, long long to, std::optional<std::size_t> run) {
     findings.push_back({Severity::Serious,
+                        "intervalo-longo",
                         "Intervalo sem execuções maior que o do cliente",
                         {"De " + formatSeconds(from) + " a " + formatSeconds(to) + " (" + std::to_string(to - from) +
                          " s; o cliente espera no máximo " + std::to_string(kLongestIntervalSeconds) + " s)"},
-                        run});
+                        runsOf(run),
+                        {}});
 }
 
 void backwards(std::vector<Finding>& findings, long long from, long long to, std::optional<std::size_t> run) {
     findings.push_back({Severity::Serious,
+                        "horario-volta-atras",
                         "Horário que volta atrás",
                         {formatSeconds(to) + " vem depois de " + formatSeconds(from)},
-                        run});
+                        runsOf(run),
+                        {}});
 }
 
 // The fewest ticks a match of `length` seconds has: the first within 180 s, then one at least every 660 s.
@@ -72,15 +76,18 @@ void checkTimeline(const CheckInput& input, std::vector<Finding>& findings) {
     }
     if (started && finished && finish >= start && ticks.size() < fewestTicks(finish - start)) {
         findings.push_back({Severity::Serious,
+                            "poucas-execucoes",
                             "Menos execuções do que a duração da partida exige",
                             {std::to_string(ticks.size()) + " execuções em " + std::to_string(finish - start) +
                              " s; o cliente faria pelo menos " + std::to_string(fewestTicks(finish - start))},
-                            std::nullopt});
+                            {},
+                            {}});
     }
     for (const auto& [interrupted, resumed] : log.resumptions) {
         std::string detail = "Interrompida ";
         detail.append(interrupted).append(", retomada ").append(resumed);
-        findings.push_back({Severity::Warning, "Sessão retomada depois de interrompida", {detail}, std::nullopt});
+        findings.push_back(
+            {Severity::Warning, "sessao-retomada", "Sessão retomada depois de interrompida", {detail}, {}, {}});
     }
 }
 

@@ -18,13 +18,17 @@ std::vector<Finding> findAll(const CheckInput& input) {
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         if (a.severity != b.severity)
             return a.severity > b.severity;
-        return a.run.value_or(0) < b.run.value_or(0);
+        return (a.runs.empty() ? 0 : a.runs.front()) < (b.runs.empty() ? 0 : b.runs.front());
     });
     return findings;
 }
 
-void addListed(std::vector<Finding>& findings, Severity severity, std::string title, std::vector<std::string> details,
-               std::optional<std::size_t> run) {
+std::vector<std::size_t> runsOf(std::optional<std::size_t> run) {
+    return run ? std::vector<std::size_t>{*run} : std::vector<std::size_t>{};
+}
+
+void addListed(std::vector<Finding>& findings, Severity severity, std::string rule, std::string title,
+               std::vector<std::string> details, std::optional<std::size_t> run) {
     if (details.empty())
         return;
     if (details.size() > kNamesShown) {
@@ -32,7 +36,7 @@ void addListed(std::vector<Finding>& findings, Severity severity, std::string ti
         details.resize(kNamesShown);
         details.push_back("e mais " + std::to_string(more));
     }
-    findings.push_back({severity, std::move(title), std::move(details), run});
+    findings.push_back({severity, std::move(rule), std::move(title), std::move(details), runsOf(run), {}});
 }
 
 std::string formatDuration(double seconds) {

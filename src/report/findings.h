@@ -13,10 +13,15 @@ enum class Severity { Note = 1, Warning = 2, Serious = 3 };
 
 struct Finding {
     Severity severity;
+    std::string rule;                 // the kind of finding: a stable ASCII id ("captura-identica")
     std::string title;                // what was found, one line
     std::vector<std::string> details; // the evidence: names, times, files (plain text)
-    std::optional<std::size_t> run;   // the run (index into runs) that shows it
+    std::vector<std::size_t> runs;    // the runs (indices into runs, ascending) that show it; empty: the match
+    std::string subject; // what it is about (an image's path, a window): empty when the rule has one per match
 };
+
+// The run `run` as a finding's runs: none when it is empty.
+std::vector<std::size_t> runsOf(std::optional<std::size_t> run);
 
 struct CheckInput {
     const MatchEvidence& evidence;
@@ -39,8 +44,8 @@ void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings)
 void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings);
 
 // One finding listing what was found, when anything was: the first kNamesShown and how many more.
-void addListed(std::vector<Finding>& findings, Severity severity, std::string title, std::vector<std::string> details,
-               std::optional<std::size_t> run);
+void addListed(std::vector<Finding>& findings, Severity severity, std::string rule, std::string title,
+               std::vector<std::string> details, std::optional<std::size_t> run);
 
 // Limits the checks hold to (the client's own schedule and capture).
 inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this

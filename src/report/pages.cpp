@@ -80,11 +80,11 @@ void findingsList(Html& html, const std::vector<Finding>& findings) {
     for (const Finding& finding : findings) {
         html.open("li", {{"class", severityClass(finding.severity)}});
         html.element("strong", std::string(severityName(finding.severity)) + ": " + finding.title);
-        if (finding.run) {
+        for (std::size_t run : finding.runs) {
             std::string href = "#";
-            href += runAnchor(*finding.run);
+            href += runAnchor(run);
             html.text(" ");
-            html.element("a", "execução " + std::to_string(*finding.run + 1), {{"href", href}});
+            html.element("a", "execução " + std::to_string(run + 1), {{"href", href}});
         }
         if (!finding.details.empty()) {
             html.open("ul");

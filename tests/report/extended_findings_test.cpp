@@ -42,9 +42,9 @@ Report reportOf(const SessionSpec& spec) {
     const std::vector<report::Finding> findings = report::findAll({evidence, report::WatchList::parse("")});
     Report result{{}, report::matchPage(evidence, findings)};
     for (const report::Finding& finding : findings)
-        result.findings.push_back({finding.title,
-                                   finding.run ? std::optional<std::size_t>(*finding.run + 1) : std::nullopt,
-                                   finding.details});
+        result.findings.push_back(
+            {finding.title, finding.runs.empty() ? std::nullopt : std::optional<std::size_t>(finding.runs.front() + 1),
+             finding.details});
     return result;
 }
 

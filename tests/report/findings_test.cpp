@@ -42,7 +42,8 @@ std::vector<Seen> findingsOf(const SessionSpec& spec, const char* watchList) {
     const report::WatchList list = report::WatchList::parse(watchList);
     std::vector<Seen> seen;
     for (const report::Finding& finding : report::findAll({evidence, list}))
-        seen.push_back({finding.title, finding.run ? std::optional<std::size_t>(*finding.run + 1) : std::nullopt});
+        seen.push_back({finding.title,
+                        finding.runs.empty() ? std::nullopt : std::optional<std::size_t>(finding.runs.front() + 1)});
     return seen;
 }
 

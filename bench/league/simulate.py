@@ -70,6 +70,13 @@ def make_media(cache, small):
     return jpeg_bytes, mp4_bytes
 
 
+def half_written(mp4):
+    """The start of a clip its encoder is still writing: the file type box, then media data, no movie header."""
+    ftyp_size = struct.unpack(">I", mp4[:4])[0]
+    data = bytes(range(256)) * 64
+    return mp4[:ftyp_size] + struct.pack(">I", 8 + len(data)) + b"mdat" + data
+
+
 def unique_jpeg(jpeg, text):
     comment = text.encode("ascii")
     return jpeg[:2] + b"\xff\xfe" + struct.pack(">H", 2 + len(comment)) + comment + jpeg[2:]
@@ -517,9 +524,12 @@ def build_match(rng, machine, start, plan, jpeg, mp4, shared):
         else:
             shot = unique_jpeg(jpeg, f"{machine.nick} {i} {rng.random():.12f}")
         m.files.append((f"scr_{file_stamp(shot_time)}.jpg", shot, shot_time + dt.timedelta(seconds=2)))
-        if last and finish_in_run:
-            continue
         clip_time = shot_time + dt.timedelta(seconds=rng.uniform(2.0, 3.0))
+        if last and finish_in_run:
+            # The encoder may have begun the clip: zipped half written (no movie header yet), or not at all.
+            if finish > clip_time + dt.timedelta(seconds=1) and rng.random() < 0.5:
+                m.files.append((f"vd_{file_stamp(clip_time)}{letters(rng, 3)}.mp4", half_written(mp4), finish))
+            continue
         m.files.append((f"vd_{file_stamp(clip_time)}{letters(rng, 3)}.mp4", mp4 + bytes(rng.randrange(1, 8)),
                         clip_time + dt.timedelta(seconds=rng.uniform(9, 10.5))))
     if resume:

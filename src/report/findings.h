@@ -63,9 +63,18 @@ void addEach(std::vector<Finding>& findings, Severity severity, const std::strin
 inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this
 inline constexpr long long kLongestIntervalSeconds = 660;
 inline constexpr long long kScheduleLeewaySeconds = 5;
+// The log dates the start before the start dialog, the client counts its first interval from the answer: a first
+// run up to this much later is the dialog left open (a note), later still is worth a look (never more).
+inline constexpr long long kStartDialogAllowanceSeconds = 300;
+// A run writes its lists, then waits up to 10 s for the screenshot's encoder and 10 s for the clip's.
+inline constexpr long long kLongestRunSeconds = 25;
 inline constexpr std::size_t kRunLimit = 30;
 inline constexpr double kShortestClipSeconds = 6.0; // clips are 8 seconds long
 inline constexpr std::size_t kNamesShown = 50;      // in one finding
+
+// When the match was finished while run `run`, the last the log has, was still recording: the seconds from its tick
+// to the finish. Files such a run had not written yet are missing, or half written, for an innocent reason.
+std::optional<long long> finishedDuringRun(const MatchEvidence& evidence, std::size_t run);
 
 // "dd/mm/aaaa hh:mm:ss" of a time in seconds since 2000.
 std::string formatSeconds(long long seconds);

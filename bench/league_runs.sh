@@ -21,10 +21,11 @@ cores=$(seq -s, 0 $((threads - 1)))
 run() { # run <label>
   /usr/bin/time -v -o "$work/time.txt" taskset -c "$cores" "$tool" "$work/in" -o "$work/out" \
     --json "$work/out/constatacoes.jsonl" > /dev/null 2>&1 || true
-  local wall rss
+  local wall rss cpu
   wall=$(grep 'Elapsed (wall clock)' "$work/time.txt" | awk '{print $NF}')
   rss=$(grep 'Maximum resident set size' "$work/time.txt" | awk '{print $NF}')
-  echo "$1: $(ls "$work/in" | wc -l) archives, wall $wall, peak RSS $((rss / 1024)) MB"
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.1f", s}' "$work/time.txt")
+  echo "$1: $(ls "$work/in" | wc -l) archives, wall $wall, CPU $cpu s, peak RSS $((rss / 1024)) MB"
 }
 
 run "first run"

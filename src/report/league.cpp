@@ -152,10 +152,12 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         std::string signature;
         for (const std::uint32_t part : {ownerPlace, window.windowClass, window.titlePattern})
             signature.append(std::to_string(part)).push_back(':');
+        window.base = d.bases.id(signature);
         signature.append(std::to_string(window.flags())).push_back(':');
         signature.append(std::to_string(window.alpha)).push_back(window.coversGame ? 'c' : '-');
         window.signature = d.signatures.id(signature);
         addPlayer(d.playersWithSignature[window.signature], match.player);
+        addPlayer(d.signaturesOfBase[window.base], window.signature);
         match.windows.push_back(window);
     }
     d.matches.push_back(std::move(match));

@@ -28,8 +28,8 @@ std::string players(std::size_t count) {
 class MatchJudge {
 public:
     MatchJudge(const League& league, std::size_t matchIndex, const KnownSoftware& known)
-        : m_league(league), m_d(league.data()), m_index(matchIndex), m_match(m_d.matches.at(matchIndex)),
-          m_known(known), m_common(league.commonPlayers()) {}
+        : m_league(league), m_d(league.data()), m_match(m_d.matches.at(matchIndex)), m_known(known),
+          m_common(league.commonPlayers()) {}
 
     std::vector<Finding> judge() {
         for (const LeagueImage& image : m_match.images) {
@@ -81,7 +81,7 @@ private:
         if (!image.hashed)
             return;
         const std::size_t holders = m_d.playersWith(image.sha);
-        if (holders < 2 || holders >= m_common)
+        if (holders < 2 || holders > std::max(kFewPlayersAtMost, m_league.playerCount() / kFewShare))
             return;
         const std::vector<ImageRef>& refs = m_d.bySha.at(image.sha);
         std::set<std::uint32_t> names;
@@ -146,7 +146,16 @@ private:
         std::vector<std::string> details{describe(window, path), "vista assim em " + players(sharing) + " da liga"};
         const std::string subject =
             lowerAscii(path) + "\n" + std::string(look.windowClass) + "\n" + m_d.strings.text(window.titlePattern);
-        switch (judgeOverlay(m_known, look)) {
+        OverlayVerdict verdict = judgeOverlay(m_known, look);
+        if (verdict == OverlayVerdict::Usual && !common) {
+            // As the list allows, but not as the league's machines show this window: another alpha, coverage, flags.
+            const std::size_t usual = mostCommonVariant(window);
+            if (usual >= m_common) {
+                verdict = OverlayVerdict::Unusual;
+                details.push_back("a liga vê esta janela de outro jeito em " + players(usual));
+            }
+        }
+        switch (verdict) {
         case OverlayVerdict::Usual:
             add(Severity::Note, "programa-conhecido-habitual", "Janela sobreposta de programa conhecido",
                 std::move(details), window.runs, subject);
@@ -169,6 +178,16 @@ private:
                     std::move(details), window.runs, subject);
             break;
         }
+    }
+
+    // Players of the most common other look of the same program's window (owner, class, title).
+    std::size_t mostCommonVariant(const LeagueWindow& window) const {
+        std::size_t most = 0;
+        for (const std::uint32_t signature : m_d.signaturesOfBase.at(window.base)) {
+            if (signature != window.signature)
+                most = std::max(most, m_d.playersWithSignature.at(signature).size());
+        }
+        return most;
     }
 
     std::string describe(const LeagueWindow& window, const std::string& path) const {
@@ -200,7 +219,6 @@ private:
 
     const League& m_league;
     const League::Data& m_d;
-    std::size_t m_index;
     const LeagueMatchFacts& m_match;
     const KnownSoftware& m_known;
     std::size_t m_common;

@@ -57,6 +57,16 @@ std::uint32_t LeagueStrings::find(std::string_view text) const {
     return found == m_ids.end() ? kNone : found->second;
 }
 
+std::string hexOf(const Sha256& sha) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : sha) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
+}
+
 std::size_t Sha256Hash::operator()(const Sha256& sha) const {
     std::size_t value = 0;
     for (std::size_t i = 0; i < sizeof value; ++i)

@@ -14,6 +14,9 @@ namespace report {
 
 using Sha256 = std::array<std::uint8_t, 32>;
 
+// 64 lower-case hexadecimal digits.
+std::string hexOf(const Sha256& sha);
+
 struct Sha256Hash {
     std::size_t operator()(const Sha256& sha) const;
 };

@@ -97,16 +97,16 @@ private:
         }
         if (names.size() < 2 && places.size() < 2)
             return;
-        std::vector<std::string> details{"Nesta partida: " + path + " (SHA-256 " + hex(image.sha) + ")"};
+        std::vector<std::string> details{"Nesta partida: " + path + " (SHA-256 " + hexOf(image.sha) + ")"};
         details.insert(details.end(), others.begin(), others.end());
         if (names.size() >= 2)
             add(Severity::Serious, "imagem-compartilhada",
                 "Mesmo executável em " + players(holders) + " com nomes diferentes, desconhecido do resto da liga",
-                std::move(details), image.runs, hex(image.sha));
+                std::move(details), image.runs, hexOf(image.sha));
         else // one name in other folders: a tool passed around, or one unpacked where each player likes
             add(Severity::Warning, "imagem-compartilhada",
                 "Mesmo executável em " + players(holders) + " em pastas diferentes, desconhecido do resto da liga",
-                std::move(details), image.runs, hex(image.sha));
+                std::move(details), image.runs, hexOf(image.sha));
     }
 
     // Seen on this machine only, run from a folder the user writes, with a window or for part of the match.
@@ -204,16 +204,6 @@ private:
         text += ", " + std::to_string(window.screenPercent) + " % da tela";
         if (window.coversGame)
             text += ", sobre a janela do jogo";
-        return text;
-    }
-
-    static std::string hex(const Sha256& sha) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string text;
-        for (const std::uint8_t byte : sha) {
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        }
         return text;
     }
 

@@ -30,7 +30,23 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
             missing.emplace_back("captura de tela");
         if (clipsRecorded && !run.clip)
             missing.emplace_back("vídeo");
-        if (!missing.empty())
+        // The finish pressed while the last run recorded: the media it had not written yet, in the order it writes
+        // them (the screenshot, then the clip), are missing for an innocent reason.
+        const auto finishedAfter = finishedDuringRun(evidence, r);
+        const bool onlyTheLastMedia = run.windowList && run.processList && (run.screenshot || !run.clip);
+        if (!missing.empty() && finishedAfter && onlyTheLastMedia) {
+            std::string detail = "Finalizada " + std::to_string(*finishedAfter) +
+                                 " s depois do início da execução (uma execução leva até " +
+                                 std::to_string(kLongestRunSeconds) + " s); faltam:";
+            for (const std::string& item : missing)
+                detail += " " + item + (&item == &missing.back() ? "" : ",");
+            findings.push_back({Severity::Note,
+                                "fim-durante-execucao",
+                                "Partida finalizada durante a última execução",
+                                {detail},
+                                {r},
+                                {}});
+        } else if (!missing.empty())
             findings.push_back({Severity::Serious,
                                 "arquivos-ausentes",
                                 "Arquivos ausentes de uma execução",

@@ -55,6 +55,20 @@ void checkMedia(const CheckInput& input, std::vector<Finding>& findings) {
         const MediaFile& clip = evidence.clips[i];
         if (!clip.error.empty())
             continue; // reported with the corrupt entries
+        const auto run = runWith(evidence, &Run::clip, i);
+        const auto finishedAfter = run ? finishedDuringRun(evidence, *run) : std::nullopt;
+        if (finishedAfter && (!clip.seconds || *clip.seconds < kShortestClipSeconds)) {
+            // The encoder was still writing it when the folder was zipped.
+            findings.push_back({Severity::Note,
+                                "video-cortado-no-fim",
+                                "Vídeo incompleto: a partida foi finalizada durante a gravação",
+                                {clip.entryName + ": partida finalizada " + std::to_string(*finishedAfter) +
+                                 " s depois do início da execução (uma execução leva até " +
+                                 std::to_string(kLongestRunSeconds) + " s)"},
+                                runsOf(run),
+                                {}});
+            continue;
+        }
         if (!clip.seconds)
             findings.push_back({Severity::Serious,
                                 "video-ilegivel",

@@ -33,7 +33,8 @@ struct CheckInput {
 // One kind of finding. A new source of evidence is one more check in the list.
 using Check = void (*)(const CheckInput&, std::vector<Finding>&);
 
-// Every check in order, the most serious findings first, then by run.
+// Every check in order, the most serious findings first, then by run; one
+// finding repeated run after run is one with its runs listed.
 std::vector<Finding> findAll(const CheckInput& input);
 
 // The checks, one file each.
@@ -49,13 +50,33 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
 void addListed(std::vector<Finding>& findings, Severity severity, std::string rule, std::string title,
                std::vector<std::string> details, std::optional<std::size_t> run);
 
+// What one finding is about and what it shows.
+struct Subjected {
+    std::string subject;
+    std::string detail;
+};
+
+// One finding per item, so that the league can count each: the first
+// kNamesShown, then one saying how many more.
+void addEach(std::vector<Finding>& findings, Severity severity, const std::string& rule, const std::string& title,
+             std::vector<Subjected> items, std::optional<std::size_t> run);
+
 // Limits the checks hold to (the client's own schedule and capture).
 inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this
 inline constexpr long long kLongestIntervalSeconds = 660;
 inline constexpr long long kScheduleLeewaySeconds = 5;
+// The log dates the start before the start dialog, the client counts its first interval from the answer: a first
+// run up to this much later is the dialog left open (a note), later still is worth a look (never more).
+inline constexpr long long kStartDialogAllowanceSeconds = 300;
+// A run writes its lists, then waits up to 10 s for the screenshot's encoder and 10 s for the clip's.
+inline constexpr long long kLongestRunSeconds = 25;
 inline constexpr std::size_t kRunLimit = 30;
 inline constexpr double kShortestClipSeconds = 6.0; // clips are 8 seconds long
 inline constexpr std::size_t kNamesShown = 50;      // in one finding
+
+// When the match was finished while run `run`, the last the log has, was still recording: the seconds from its tick
+// to the finish. Files such a run had not written yet are missing, or half written, for an innocent reason.
+std::optional<long long> finishedDuringRun(const MatchEvidence& evidence, std::size_t run);
 
 // "dd/mm/aaaa hh:mm:ss" of a time in seconds since 2000.
 std::string formatSeconds(long long seconds);

@@ -129,4 +129,8 @@ std::string lowerAscii(std::string_view text) {
     return result;
 }
 
+std::string fileNameOf(std::string_view path) {
+    return std::string(splitImagePath(path).name);
+}
+
 } // namespace report

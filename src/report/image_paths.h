@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace report {
@@ -42,5 +43,8 @@ std::string leaguePlace(std::string_view platform, std::string_view path);
 
 // ASCII letters in lower case: Windows file names are compared so.
 std::string lowerAscii(std::string_view text);
+
+// The last part of a path, after its last "\" or "/".
+std::string fileNameOf(std::string_view path);
 
 } // namespace report

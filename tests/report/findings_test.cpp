@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Intervalo sem execuções maior que o do cliente", 3}}},
         FindingCase{"lateFirstRun",
                     [](SessionSpec& s) { s.runs[0].tick = 200; },
-                    {{"Intervalo sem execuções maior que o do cliente", 1}}},
+                    {{"Primeira execução mais tarde que 180 s após o início", 1}}},
         FindingCase{// From the time set back to the finish there is no run either.
                     "timeGoesBackwards",
                     [](SessionSpec& s) { s.runs[2].tick = 300; },

@@ -98,6 +98,37 @@ def utc_text(t):
     return u.strftime("%Y-%m-%dT%H:%M:%S.") + f"{u.microsecond // 1000:03d}Z"
 
 
+_encode_text = json.encoder.encode_basestring  # the C encoder, non-ASCII kept as UTF-8
+
+
+class Rendered(str):
+    """A value already in its final JSON text, at the indent of its place."""
+
+
+def pretty_json(value, indent=""):
+    """json.dumps(value, indent=2, ensure_ascii=False), the layout the client's writer gives, several times
+    faster: the standard library's indented encoder is pure Python."""
+    if isinstance(value, str):
+        return value if isinstance(value, Rendered) else _encode_text(value)
+    if value is None:
+        return "null"
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if isinstance(value, int):
+        return str(value)
+    inner = indent + "  "
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        return "{\n" + ",\n".join(inner + _encode_text(k) + ": " + pretty_json(v, inner) for k, v in value.items()) \
+            + "\n" + indent + "}"
+    if not value:
+        return "[]"
+    return "[\n" + ",\n".join(inner + pretty_json(v, inner) for v in value) + "\n" + indent + "]"
+
+
 def letters(rng, n):
     return "".join(rng.choice(string.ascii_letters) for _ in range(n))
 
@@ -182,6 +213,7 @@ class Proc:
         self.sha, self.size, self.windows = sha, size, list(windows)
         self.runs = None  # None: every run; otherwise the run indexes it is alive in
         self.added = False  # started during the match, not with the machine
+        self.rendered = None  # its entry of the process list, once made
 
 
 def basename(path):
@@ -335,11 +367,13 @@ def inventories(rng, machine, boot, run_index, when, seen, forced_windows=()):
     processes, images = [], []
     for p in alive:
         image = p.image if p.readable else None
-        processes.append({
-            "pid": p.pid, "pidPai": p.ppid, "nome": p.name, "imagem": image,
-            "erroImagem": None if image else ("Acesso negado." if p.image else "O parâmetro está incorreto."),
-            "inicio": utc_text(p.start),
-        })
+        if p.rendered is None:  # a process reads the same in every run of its boot
+            p.rendered = Rendered(pretty_json({
+                "pid": p.pid, "pidPai": p.ppid, "nome": p.name, "imagem": image,
+                "erroImagem": None if image else ("Acesso negado." if p.image else "O parâmetro está incorreto."),
+                "inicio": utc_text(p.start),
+            }, "    "))
+        processes.append(p.rendered)
         if image and image not in seen:
             seen.add(image)
             images.append({"caminho": image, "situacao": "calculado", "tamanho": p.size, "sha256": p.sha,
@@ -512,7 +546,7 @@ def build_match(rng, machine, start, plan, jpeg, mp4, shared):
         m.files.append((f"jl_{wl}.log", text_file(jl), tick))
         m.files.append((f"pr_{letters(rng, 10)}.log", text_file(pr), tick + dt.timedelta(seconds=1)))
         m.files.append((f"ev_{letters(rng, 10)}.json",
-                        (json.dumps(ev, indent=2, ensure_ascii=False) + "\n").encode("utf-8"),
+                        (pretty_json(ev) + "\n").encode("utf-8"),
                         tick + dt.timedelta(seconds=1)))
         last = i == len(ticks) - 1
         shot_time = tick + dt.timedelta(seconds=rng.uniform(1.2, 2.5))

@@ -1,4 +1,5 @@
 #include "report/findings.h"
+#include "report/image_paths.h"
 
 namespace report {
 namespace {
@@ -22,6 +23,12 @@ std::string overlayFlags(const probes::EvidenceWindow& window) {
     return flags;
 }
 
+// What the league counts a window by: its program and its class, the same on every machine.
+std::string signature(const probes::EvidenceWindow& window) {
+    std::string owner = window.imagePath ? fileNameOf(*window.imagePath) : std::string("?");
+    return lowerAscii(owner) + "|" + window.className;
+}
+
 bool isOverlay(const probes::EvidenceWindow& window) {
     return window.clickThrough && (window.topmost || window.layered || window.overrideRedirect.value_or(false));
 }
@@ -36,24 +43,24 @@ void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings)
         const auto& slot = evidence.runs[r].extendedEvidence;
         if (!slot || !evidence.extendedEvidence[*slot].content)
             continue;
-        std::vector<std::string> excluded;
-        std::vector<std::string> monitorOnly;
-        std::vector<std::string> overlays;
+        std::vector<Subjected> excluded;
+        std::vector<Subjected> monitorOnly;
+        std::vector<Subjected> overlays;
         for (const probes::EvidenceWindow& window : evidence.extendedEvidence[*slot].content->windows) {
             using Affinity = probes::DisplayAffinity;
             if (window.displayAffinity == Affinity::ExcludeFromCapture)
-                excluded.push_back(describe(window));
+                excluded.push_back({signature(window), describe(window)});
             else if (window.displayAffinity == Affinity::Monitor)
-                monitorOnly.push_back(describe(window));
+                monitorOnly.push_back({signature(window), describe(window)});
             if (isOverlay(window))
-                overlays.push_back(describe(window) + ": " + overlayFlags(window));
+                overlays.push_back({signature(window), describe(window) + ": " + overlayFlags(window)});
         }
-        addListed(findings, Severity::Serious, "janela-fora-da-captura", "Janela excluída da captura de tela",
-                  std::move(excluded), r);
-        addListed(findings, Severity::Serious, "janela-sobreposta", "Janela sobreposta transparente ao clique",
-                  std::move(overlays), r);
-        addListed(findings, Severity::Warning, "janela-preta-na-captura",
-                  "Janela que aparece preta nas capturas de tela", std::move(monitorOnly), r);
+        addEach(findings, Severity::Serious, "janela-fora-da-captura", "Janela excluída da captura de tela",
+                std::move(excluded), r);
+        addEach(findings, Severity::Serious, "janela-sobreposta", "Janela sobreposta transparente ao clique",
+                std::move(overlays), r);
+        addEach(findings, Severity::Warning, "janela-preta-na-captura", "Janela que aparece preta nas capturas de tela",
+                std::move(monitorOnly), r);
     }
 }
 

@@ -28,17 +28,17 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
         if (!slot || !evidence.extendedEvidence[*slot].content)
             continue;
         const probes::ExtendedEvidence& content = *evidence.extendedEvidence[*slot].content;
-        std::vector<std::string> temporary;
-        std::vector<std::string> misplaced;
-        std::vector<std::string> changed;
+        std::vector<Subjected> temporary;
+        std::vector<Subjected> misplaced;
+        std::vector<Subjected> changed;
         for (const probes::EvidenceProcess& process :
              content.processes.value_or(std::vector<probes::EvidenceProcess>{})) {
             if (!process.imagePath)
                 continue;
             if (systemNameOutOfPlace(content.platform, *process.imagePath))
-                misplaced.push_back(describe(process));
+                misplaced.push_back({lowerAscii(*process.imagePath), describe(process)});
             if (inTemporaryFolder(content.platform, *process.imagePath))
-                temporary.push_back(describe(process));
+                temporary.push_back({lowerAscii(fileNameOf(*process.imagePath)), describe(process)});
         }
         for (const probes::EvidenceImage& image : content.images) {
             if (!image.sha256)
@@ -47,15 +47,16 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
             if (first == hashes.end())
                 hashes.emplace(image.path, FirstHash{*image.sha256, r});
             else if (first->second.sha256 != *image.sha256)
-                changed.push_back(image.path + ": SHA-256 " + *image.sha256 + ", na execução " +
-                                  std::to_string(first->second.run + 1) + " " + first->second.sha256);
+                changed.push_back(
+                    {lowerAscii(image.path), image.path + ": SHA-256 " + *image.sha256 + ", na execução " +
+                                                 std::to_string(first->second.run + 1) + " " + first->second.sha256});
         }
-        addListed(findings, Severity::Serious, "programa-do-sistema-fora-do-lugar",
-                  "Nome de programa do sistema fora da pasta do sistema", std::move(misplaced), r);
-        addListed(findings, Severity::Warning, "executavel-mudou", "Executável mudou durante a partida",
-                  std::move(changed), r);
-        addListed(findings, Severity::Warning, "processo-em-pasta-temporaria",
-                  "Processo executado de uma pasta temporária", std::move(temporary), r);
+        addEach(findings, Severity::Serious, "programa-do-sistema-fora-do-lugar",
+                "Nome de programa do sistema fora da pasta do sistema", std::move(misplaced), r);
+        addEach(findings, Severity::Warning, "executavel-mudou", "Executável mudou durante a partida",
+                std::move(changed), r);
+        addEach(findings, Severity::Warning, "processo-em-pasta-temporaria",
+                "Processo executado de uma pasta temporária", std::move(temporary), r);
     }
 }
 

@@ -31,7 +31,8 @@ struct CheckInput {
 // One kind of finding. A new source of evidence is one more check in the list.
 using Check = void (*)(const CheckInput&, std::vector<Finding>&);
 
-// Every check in order, the most serious findings first, then by run.
+// Every check in order, the most serious findings first, then by run; one
+// finding repeated run after run is one with its runs listed.
 std::vector<Finding> findAll(const CheckInput& input);
 
 // The checks, one file each.
@@ -46,6 +47,17 @@ void checkProcessImages(const CheckInput& input, std::vector<Finding>& findings)
 // One finding listing what was found, when anything was: the first kNamesShown and how many more.
 void addListed(std::vector<Finding>& findings, Severity severity, std::string rule, std::string title,
                std::vector<std::string> details, std::optional<std::size_t> run);
+
+// What one finding is about and what it shows.
+struct Subjected {
+    std::string subject;
+    std::string detail;
+};
+
+// One finding per item, so that the league can count each: the first
+// kNamesShown, then one saying how many more.
+void addEach(std::vector<Finding>& findings, Severity severity, const std::string& rule, const std::string& title,
+             std::vector<Subjected> items, std::optional<std::size_t> run);
 
 // Limits the checks hold to (the client's own schedule and capture).
 inline constexpr long long kFirstIntervalSeconds = 180; // the first tick comes before this

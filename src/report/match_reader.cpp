@@ -20,6 +20,12 @@ namespace {
 constexpr long long kLeewaySeconds = 2;       // zip times are stored to the even second
 constexpr long long kLongestRunSeconds = 120; // a run waits at most 10 s for each capture
 
+ExtendedCounts countsOf(const probes::ExtendedEvidence& content) {
+    return {content.windows.size(),
+            content.processes ? std::optional<std::size_t>(content.processes->size()) : std::nullopt,
+            content.processesError.value_or(""), content.images.size()};
+}
+
 // FNV-1a: enough to find byte-identical files, which are then compared whole.
 class Hash {
 public:
@@ -197,7 +203,7 @@ private:
             bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
         });
         m_extendedEvidenceBytes += bytes.size();
-        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
+        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}, std::nullopt};
         if (tooLarge && limit < kMaxExtendedEvidenceBytes) {
             file.error = "Os arquivos de evidências deste arquivo compactado passam de " +
                          std::to_string(kMaxExtendedEvidenceTotalMiB) + " MiB; este não foi lido.";
@@ -207,6 +213,7 @@ private:
         } else {
             try {
                 file.content = probes::decodeExtendedEvidence(bytes);
+                file.counts = countsOf(*file.content);
             } catch (const probes::ExtendedEvidenceError& error) {
                 file.error = error.what();
             }

@@ -37,7 +37,7 @@ double findingWeight(const Finding& finding, const LeagueCounts& league);
 
 struct MatchScore {
     double value = 0;
-    std::string why; // the heaviest findings, one line
+    std::string why;                                  // the heaviest findings, one line
     std::size_t serious = 0, warnings = 0, notes = 0; // distinct findings per level
 };
 

@@ -73,7 +73,9 @@ TEST(ExtendedEvidenceReport, FlagsTheOverlayAndTheSvchostOfTheWineRun) {
          {"Janela sem título de Z:\\tmp\\evex\\win\\svchost.exe (classe VornOverlayTest): transparente ao clique, "
           "sempre acima, em camadas (alfa 128)"}},
         {"Nome de programa do sistema fora da pasta do sistema", 2, {svchost}},
-        {"Processo executado de uma pasta temporária", 2, {svchost, "writer.exe (pid 276): Z:\\tmp\\evex\\writer.exe"}},
+        // One finding per program, so that the league counts each.
+        {"Processo executado de uma pasta temporária", 2, {svchost}},
+        {"Processo executado de uma pasta temporária", 2, {"writer.exe (pid 276): Z:\\tmp\\evex\\writer.exe"}},
     };
     const Report report = reportOf(spec);
     EXPECT_EQ(report.findings, expected);

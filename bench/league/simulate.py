@@ -637,6 +637,8 @@ def main():
     rng = random.Random(args.seed)
     jpeg, mp4 = make_media(args.media_cache, args.small_media)
     os.makedirs(args.out, exist_ok=True)
+    if any(name.endswith(".zip") for name in os.listdir(args.out)):
+        sys.exit(f"{args.out} already holds archives: a week goes into a folder of its own")
     players = args.players or max(4, args.matches * 3 // 4)
     machines = [Machine(rng, i) for i in range(players)]
     cheats = plan_week(rng, args.matches, TUNED_KINDS + HELD_OUT_KINDS)

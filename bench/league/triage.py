@@ -16,6 +16,7 @@ import argparse
 import html.parser
 import json
 import os
+import shutil
 import subprocess
 import sys
 from collections import defaultdict
@@ -130,12 +131,14 @@ def main():
     for seed in seeds_of(args.seeds):
         week = os.path.join(args.work, f"week-{seed}")
         truth_file = week + ".truth.json"
+        out = os.path.join(args.work, f"report-{seed}")
         if args.regenerate or not os.path.exists(truth_file):
+            for folder in (week, out):
+                shutil.rmtree(folder, ignore_errors=True)
             subprocess.run([sys.executable, os.path.join(HERE, "simulate.py"), week, "--seed", str(seed),
                             "--matches", str(args.matches)], check=True, stdout=subprocess.DEVNULL)
         truth = json.load(open(truth_file, encoding="utf-8"))
         tuned, held_out = truth["tuned_kinds"], truth["held_out_kinds"]
-        out = os.path.join(args.work, f"report-{seed}")
         result = subprocess.run([args.tool, week, "-o", out] + args.tool_args.split(), capture_output=True)
         if result.returncode not in (0, 1):
             sys.exit(f"{args.tool} ended with {result.returncode}: {result.stderr.decode(errors='replace')}")

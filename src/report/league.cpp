@@ -41,7 +41,6 @@ void addPlayer(std::vector<std::uint32_t>& players, std::uint32_t player) {
         players.insert(at, player);
 }
 
-
 } // namespace
 
 std::uint32_t LeagueStrings::id(std::string_view text) {

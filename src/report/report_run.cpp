@@ -3,6 +3,7 @@
 #include "platform/unicode.h"
 #include "report/archive_digest.h"
 #include "report/findings.h"
+#include "report/league.h"
 #include "report/match_reader.h"
 #include "report/pages.h"
 #include "report/ranking.h"
@@ -93,7 +94,8 @@ struct Entry {
     std::filesystem::path summaryFile;
     std::string sha256;
     MatchSummary row;
-    std::vector<Finding> findings;
+    std::vector<Finding> findings; // its own, then with the league's
+    MachineFacts machine;          // until the league holds them
 };
 
 Entry entryOf(const ArchiveSummary& summary, std::filesystem::path summaryFile) {
@@ -107,6 +109,7 @@ Entry entryOf(const ArchiveSummary& summary, std::filesystem::path summaryFile) 
     entry.row.game = summary.evidence.log.game;
     entry.row.player = summary.evidence.log.userNick;
     entry.findings = summary.findings;
+    entry.machine = summary.machine;
     return entry;
 }
 
@@ -150,6 +153,7 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     if (archive) {
         summary.evidence = readMatch(*archive, pageFolder, summary.key.name);
         summary.findings = findAll({summary.evidence, job.watchList});
+        summary.machine = machineFacts(summary.evidence);
         // The checks have seen the decoded evidence; the page needs only its counts.
         for (ExtendedFile& file : summary.evidence.extendedEvidence)
             file.content.reset();
@@ -192,15 +196,42 @@ ArchiveSummary loadSummary(const std::filesystem::path& file) {
 
 // The pages, the index and the JSON lines, from the matches' summaries.
 ReportOutcome buildReport(std::vector<Entry>& entries, const ReportJob& job) {
-    LeagueCounts league;
+    // The league's facts, each match's given up as it joins.
+    League league;
+    std::vector<std::size_t> leagueIndex(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].row.error.empty())
+            leagueIndex[i] = league.add(entries[i].machine, {entries[i].row.archiveName, entries[i].row.folder});
+        entries[i].machine = MachineFacts{};
+    }
+    // A match read alone keeps every rule of its own.
+    if (league.matchCount() > 1) {
+        inParallel(entries.size(), job.threads, [&](std::size_t i) {
+            Entry& entry = entries[i];
+            if (!entry.row.error.empty())
+                return;
+            std::vector<Finding> findings;
+            std::copy_if(entry.findings.begin(), entry.findings.end(), std::back_inserter(findings),
+                         [](const Finding& finding) { return !replacedByLeague(finding); });
+            std::vector<Finding> judged = judgeAgainstLeague(league, leagueIndex[i], job.known);
+            findings.insert(findings.end(), std::make_move_iterator(judged.begin()),
+                            std::make_move_iterator(judged.end()));
+            std::stable_sort(findings.begin(), findings.end(),
+                             [](const Finding& a, const Finding& b) { return a.severity > b.severity; });
+            entry.findings = mergeRepeated(std::move(findings));
+        });
+    }
+    writeFile(job.output / "liga.html", leaguePage(league, job.known));
+
+    LeagueCounts counts;
     for (const Entry& entry : entries) {
         if (entry.row.error.empty())
-            league.add(entry.findings);
+            counts.add(entry.findings);
     }
-    const std::size_t comparedWith = league.matches > 0 ? league.matches - 1 : 0;
+    const std::size_t comparedWith = counts.matches > 0 ? counts.matches - 1 : 0;
     inParallel(entries.size(), job.threads, [&](std::size_t i) {
         Entry& entry = entries[i];
-        const MatchScore score = scoreMatch(entry.findings, league);
+        const MatchScore score = scoreMatch(entry.findings, counts);
         entry.row.score = score.value;
         entry.row.why = score.why;
         entry.row.serious = score.serious;

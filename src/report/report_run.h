@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/evidence_archive.h"
+#include "report/known_software.h"
 #include "report/watch_list.h"
 
 #include <filesystem>
@@ -22,6 +23,7 @@ struct ReportJob {
     std::vector<std::filesystem::path> archives;
     std::filesystem::path output;
     WatchList watchList;
+    KnownSoftware known; // programs whose usual windows are notes
     unsigned threads = 2;
     std::optional<std::filesystem::path> jsonLines; // every match's findings, one JSON line each
     // Called after each archive, from the thread that read it, one call at a time.
@@ -42,8 +44,9 @@ struct ReportOutcome {
 // when `output` itself cannot be written.
 ReportOutcome summariseArchives(const ReportJob& job, const OpenArchive& open);
 
-// summariseArchives, then the report from those summaries: each match's page,
-// `output`/index.html (the matches by score) and, when asked, the JSON lines.
+// summariseArchives, then the report from those summaries: each match judged
+// against the league of all of them, its page, `output`/index.html (the
+// matches by score), `output`/liga.html and, when asked, the JSON lines.
 ReportOutcome writeReport(const ReportJob& job, const OpenArchive& open);
 
 // The report from summaries already made (by summariseArchives, maybe on

@@ -567,6 +567,8 @@ std::string encodeSummary(const ArchiveSummary& summary) {
     writeEvidence(w, summary.evidence);
     w.name("constatacoes");
     writeAll(w, summary.findings, writeFinding);
+    w.name("maquina");
+    writeMachineFacts(writer, summary.machine);
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -616,8 +618,8 @@ ArchiveSummary decodeSummary(std::string_view text) {
             fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version->value.GetInt()) +
                  " do formato; esta lê até a " + std::to_string(kSummaryVersion) + ")");
     }
-    const ObjectReader r(document, {"formato", "versao", "arquivo", "pasta", "erro", "partida", "constatacoes"},
-                         "o resumo");
+    const ObjectReader r(
+        document, {"formato", "versao", "arquivo", "pasta", "erro", "partida", "constatacoes", "maquina"}, "o resumo");
     if (r.text("formato", 100) != "vorn-resumo")
         fail("não é um resumo de partida (formato " + inQuotes(r.text("formato", 100)) + ")");
     if (r.number("versao", 1, kSummaryVersion) != kSummaryVersion)
@@ -643,6 +645,11 @@ ArchiveSummary decodeSummary(std::string_view text) {
         r.outOfRange("constatacoes");
     for (const auto& finding : findings.GetArray())
         summary.findings.push_back(readFinding(finding, summary.evidence.runs.size()));
+    try {
+        summary.machine = readMachineFacts(r["maquina"]);
+    } catch (const MachineFactsError& error) {
+        throw SummaryError(error.what());
+    }
     return summary;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/findings.h"
+#include "report/league.h"
 #include "report/match_evidence.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ArchiveSummary {
     std::string error;             // why the archive could not be read; then evidence and findings are empty
     MatchEvidence evidence;        // the extended evidence's content left out: its counts are kept
     std::vector<Finding> findings; // the match's own findings, repeated ones merged
+    MachineFacts machine;          // what the league counts of this match
 };
 
 class SummaryError : public std::runtime_error {

@@ -420,10 +420,11 @@ def build_match(rng, machine, start, plan, jpeg, mp4, shared):
     dialog = plan["dialog"]
     if dialog > 5:
         m.traits.append(f"slow_dialog_{int(dialog)}s")
-    ticks = schedule(rng, start, finish, dialog, suspended_at=2 if m.kind == "suspended_client" else None)
-    while len(ticks) < 3:  # a league match lasts long enough for three runs at least
+    suspended_at = 2 if m.kind == "suspended_client" else None
+    ticks = schedule(rng, start, finish, dialog, suspended_at)
+    while len(ticks) < 3:  # a league match lasts long enough for three runs at least (the suspension within)
         finish += dt.timedelta(seconds=300)
-        ticks = schedule(rng, start, finish, dialog)
+        ticks = schedule(rng, start, finish, dialog, suspended_at)
     program_start = start - dt.timedelta(seconds=rng.uniform(240, 900))
     boot_time = program_start - dt.timedelta(seconds=rng.uniform(600, 6 * 3600))
     game_start = start - dt.timedelta(seconds=rng.uniform(120, 600))

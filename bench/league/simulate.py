@@ -98,6 +98,37 @@ def utc_text(t):
     return u.strftime("%Y-%m-%dT%H:%M:%S.") + f"{u.microsecond // 1000:03d}Z"
 
 
+_encode_text = json.encoder.encode_basestring  # the C encoder, non-ASCII kept as UTF-8
+
+
+class Rendered(str):
+    """A value already in its final JSON text, at the indent of its place."""
+
+
+def pretty_json(value, indent=""):
+    """json.dumps(value, indent=2, ensure_ascii=False), the layout the client's writer gives, several times
+    faster: the standard library's indented encoder is pure Python."""
+    if isinstance(value, str):
+        return value if isinstance(value, Rendered) else _encode_text(value)
+    if value is None:
+        return "null"
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if isinstance(value, int):
+        return str(value)
+    inner = indent + "  "
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        return "{\n" + ",\n".join(inner + _encode_text(k) + ": " + pretty_json(v, inner) for k, v in value.items()) \
+            + "\n" + indent + "}"
+    if not value:
+        return "[]"
+    return "[\n" + ",\n".join(inner + pretty_json(v, inner) for v in value) + "\n" + indent + "]"
+
+
 def letters(rng, n):
     return "".join(rng.choice(string.ascii_letters) for _ in range(n))
 
@@ -182,6 +213,7 @@ class Proc:
         self.sha, self.size, self.windows = sha, size, list(windows)
         self.runs = None  # None: every run; otherwise the run indexes it is alive in
         self.added = False  # started during the match, not with the machine
+        self.rendered = None  # its entry of the process list, once made
 
 
 def basename(path):
@@ -335,11 +367,13 @@ def inventories(rng, machine, boot, run_index, when, seen, forced_windows=()):
     processes, images = [], []
     for p in alive:
         image = p.image if p.readable else None
-        processes.append({
-            "pid": p.pid, "pidPai": p.ppid, "nome": p.name, "imagem": image,
-            "erroImagem": None if image else ("Acesso negado." if p.image else "O parâmetro está incorreto."),
-            "inicio": utc_text(p.start),
-        })
+        if p.rendered is None:  # a process reads the same in every run of its boot
+            p.rendered = Rendered(pretty_json({
+                "pid": p.pid, "pidPai": p.ppid, "nome": p.name, "imagem": image,
+                "erroImagem": None if image else ("Acesso negado." if p.image else "O parâmetro está incorreto."),
+                "inicio": utc_text(p.start),
+            }, "    "))
+        processes.append(p.rendered)
         if image and image not in seen:
             seen.add(image)
             images.append({"caminho": image, "situacao": "calculado", "tamanho": p.size, "sha256": p.sha,
@@ -386,10 +420,11 @@ def build_match(rng, machine, start, plan, jpeg, mp4, shared):
     dialog = plan["dialog"]
     if dialog > 5:
         m.traits.append(f"slow_dialog_{int(dialog)}s")
-    ticks = schedule(rng, start, finish, dialog, suspended_at=2 if m.kind == "suspended_client" else None)
-    while len(ticks) < 3:  # a league match lasts long enough for three runs at least
+    suspended_at = 2 if m.kind == "suspended_client" else None
+    ticks = schedule(rng, start, finish, dialog, suspended_at)
+    while len(ticks) < 3:  # a league match lasts long enough for three runs at least (the suspension within)
         finish += dt.timedelta(seconds=300)
-        ticks = schedule(rng, start, finish, dialog)
+        ticks = schedule(rng, start, finish, dialog, suspended_at)
     program_start = start - dt.timedelta(seconds=rng.uniform(240, 900))
     boot_time = program_start - dt.timedelta(seconds=rng.uniform(600, 6 * 3600))
     game_start = start - dt.timedelta(seconds=rng.uniform(120, 600))
@@ -512,7 +547,7 @@ def build_match(rng, machine, start, plan, jpeg, mp4, shared):
         m.files.append((f"jl_{wl}.log", text_file(jl), tick))
         m.files.append((f"pr_{letters(rng, 10)}.log", text_file(pr), tick + dt.timedelta(seconds=1)))
         m.files.append((f"ev_{letters(rng, 10)}.json",
-                        (json.dumps(ev, indent=2, ensure_ascii=False) + "\n").encode("utf-8"),
+                        (pretty_json(ev) + "\n").encode("utf-8"),
                         tick + dt.timedelta(seconds=1)))
         last = i == len(ticks) - 1
         shot_time = tick + dt.timedelta(seconds=rng.uniform(1.2, 2.5))
@@ -603,6 +638,8 @@ def main():
     rng = random.Random(args.seed)
     jpeg, mp4 = make_media(args.media_cache, args.small_media)
     os.makedirs(args.out, exist_ok=True)
+    if any(name.endswith(".zip") for name in os.listdir(args.out)):
+        sys.exit(f"{args.out} already holds archives: a week goes into a folder of its own")
     players = args.players or max(4, args.matches * 3 // 4)
     machines = [Machine(rng, i) for i in range(players)]
     cheats = plan_week(rng, args.matches, TUNED_KINDS + HELD_OUT_KINDS)

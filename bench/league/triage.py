@@ -8,14 +8,15 @@ For each seed, makes the week with simulate.py (kept in WORK/week-N unless --reg
 their levels). Prints per seed and over all seeds:
   - precision at k: of the first k rows of the index, k = the planted matches, how many are planted;
   - innocent with a Grave: the share of innocent matches with at least one Grave finding;
-  - per cheat kind, tuned and held-out apart: recall (planted matches with at least one Grave) and
-    recall in the top k (planted matches among the first k rows).
+  - per cheat kind, tuned and held-out apart: recall (planted matches with at least one Grave), recall in the
+    top k (planted matches among the first k rows) and the median rank of its matches in their week's index.
 The truth comes from the simulator's sidecar file, never from the archives.
 """
 import argparse
 import html.parser
 import json
 import os
+import shutil
 import subprocess
 import sys
 from collections import defaultdict
@@ -124,18 +125,21 @@ def main():
 
     totals = defaultdict(lambda: [0, 0])  # kind -> [with a Grave, planted]
     totals_top = defaultdict(lambda: [0, 0])
+    ranks = defaultdict(list)  # kind -> rank of each planted match in its week's index (1: the first row)
     all_hits = all_k = all_innocent_grave = all_innocent = 0
     grave_titles_innocent = defaultdict(int)
     tuned = held_out = []
     for seed in seeds_of(args.seeds):
         week = os.path.join(args.work, f"week-{seed}")
         truth_file = week + ".truth.json"
+        out = os.path.join(args.work, f"report-{seed}")
         if args.regenerate or not os.path.exists(truth_file):
+            for folder in (week, out):
+                shutil.rmtree(folder, ignore_errors=True)
             subprocess.run([sys.executable, os.path.join(HERE, "simulate.py"), week, "--seed", str(seed),
                             "--matches", str(args.matches)], check=True, stdout=subprocess.DEVNULL)
         truth = json.load(open(truth_file, encoding="utf-8"))
         tuned, held_out = truth["tuned_kinds"], truth["held_out_kinds"]
-        out = os.path.join(args.work, f"report-{seed}")
         result = subprocess.run([args.tool, week, "-o", out] + args.tool_args.split(), capture_output=True)
         if result.returncode not in (0, 1):
             sys.exit(f"{args.tool} ended with {result.returncode}: {result.stderr.decode(errors='replace')}")
@@ -158,6 +162,7 @@ def main():
             totals[kind][0] += graves
             totals[kind][1] += 1
             totals_top[kind][0] += name in top
+            ranks[kind].append(order.index(name) + 1 if name in order else len(order) + 1)
             totals_top[kind][1] += 1
         all_hits += hits
         all_k += k
@@ -175,7 +180,9 @@ def main():
             a, b = totals[kind]
             c, _ = totals_top[kind]
             if b:
-                print(f"  {kind:18} recall {a}/{b} = {a / b:.2f}   top-k {c}/{b} = {c / b:.2f}")
+                median = sorted(ranks[kind])[len(ranks[kind]) // 2]
+                print(f"  {kind:18} recall {a}/{b} = {a / b:.2f}   top-k {c}/{b} = {c / b:.2f}   "
+                      f"median rank {median} of {args.matches}")
             else:
                 print(f"  {kind:18} not planted in these seeds")
     print("Grave findings on innocent matches (matches with the title):")

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -169,7 +170,8 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     ArchiveSummary summary;
     summary.key = key.value_or(ArchiveKey{platform::pathToUtf8(archivePath.filename()), 0, 0});
     summary.folder = folder;
-    summary.sha256 = archiveSha256(archivePath);
+    // Hashed beside the reading: a lone archive keeps the second core busy.
+    std::future<std::string> sha256 = std::async(std::launch::async, archiveSha256, archivePath);
     std::filesystem::create_directories(pageFolder);
     std::unique_ptr<EvidenceArchive> archive;
     try {
@@ -185,6 +187,7 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
         for (ExtendedFile& file : summary.evidence.extendedEvidence)
             file.content.reset();
     }
+    summary.sha256 = sha256.get();
     writeFile(summaryFile, encodeSummary(summary));
     return summary;
 }

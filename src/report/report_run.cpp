@@ -363,9 +363,12 @@ ReportOutcome reportFromSummaries(const std::vector<std::filesystem::path>& sour
             // Only the copies the summary names: nothing else of the source is trusted.
             for (const auto* media : {&summary.evidence.screenshots, &summary.evidence.clips}) {
                 for (const MediaFile& file : *media) {
-                    if (!file.copyName.empty())
-                        std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
-                                                   std::filesystem::copy_options::overwrite_existing);
+                    if (!file.copyName.empty() &&
+                        !std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
+                                                    std::filesystem::copy_options::overwrite_existing, error))
+                        throw std::runtime_error("Não foi possível copiar \"" +
+                                                 platform::pathToUtf8(folder / file.copyName) + "\" para \"" +
+                                                 platform::pathToUtf8(target) + "\".");
                 }
             }
         }

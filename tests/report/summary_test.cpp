@@ -333,7 +333,8 @@ TEST(Modes, AReportFromSummariesMadeApartIsTheReportMadeAtOnce) {
     EXPECT_THROW(report::reportFromSummaries({temp / "in1"}, fromSummaries), std::invalid_argument);
     // A copy the summary names and its folder lacks.
     fs::remove(temp / "resumos1" / "a" / "scr-0001.jpg");
-    EXPECT_THROW(report::reportFromSummaries({temp / "resumos1"}, {.output = temp / "out2"}), std::runtime_error);
+    fromSummaries.output = temp / "out2";
+    EXPECT_THROW(report::reportFromSummaries({temp / "resumos1"}, fromSummaries), std::runtime_error);
     writeBytes(temp / "resumos1" / "a" / report::kSummaryFileName, "[]");
     EXPECT_THROW(report::reportFromSummaries({temp / "resumos1"}, fromSummaries), report::SummaryError);
 }

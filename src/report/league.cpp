@@ -176,14 +176,15 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         window.screenPercent = fact.screenPercent;
         window.coversGame = fact.coversGame;
         window.runs = fact.runs;
-        // The look the league counts: owner's place, class, title pattern, the flags, alpha and coverage.
+        // The look the league counts: owner's place, class, title pattern, the flags and alpha.
         const std::uint32_t ownerPlace = window.owner < match.images.size() ? match.images[window.owner].place : kNone;
         std::string signature;
         for (const std::uint32_t part : {ownerPlace, window.windowClass, window.titlePattern})
             signature.append(std::to_string(part)).push_back(':');
         window.base = d.bases.id(signature);
         signature.append(std::to_string(window.flags())).push_back(':');
-        signature.append(std::to_string(window.alpha)).push_back(window.coversGame ? 'c' : '-');
+        // Not its coverage: whether the game was on the screen changes from run to run.
+        signature.append(std::to_string(window.alpha));
         window.signature = d.signatures.id(signature);
         d.alphaOfSignature.emplace(window.signature, window.alpha);
         addPlayer(d.playersWithSignature[window.signature], match.player);

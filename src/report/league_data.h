@@ -49,7 +49,7 @@ struct LeagueImage {
 struct LeagueWindow {
     std::uint32_t owner = LeagueStrings::kNone; // index into the match's images
     std::uint32_t windowClass = 0, titlePattern = 0, title = 0;
-    std::uint32_t signature = 0; // owner's place, class, title pattern, flags, alpha and coverage
+    std::uint32_t signature = 0; // owner's place, class, title pattern, flags and alpha
     std::uint32_t base = 0;      // owner's place, class and title pattern: one window of one program
     bool topmost = false, layered = false, clickThrough = false, toolWindow = false, cloaked = false,
          noWindowManager = false, coversGame = false;

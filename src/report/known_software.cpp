@@ -136,23 +136,35 @@ KnownSoftware KnownSoftware::parse(std::string_view text) {
 }
 
 bool KnownSoftware::owns(std::size_t entry, std::string_view imagePath, std::optional<std::string_view> signer) const {
+    return owns(entry, FoldedPath(imagePath), signer);
+}
+
+KnownSoftware::FoldedPath::FoldedPath(std::string_view imagePath) {
     const SplitPath split = splitImagePath(imagePath);
+    name = folded(split.name);
+    folder = folded(backSlashes(split.folder));
+}
+
+bool KnownSoftware::owns(std::size_t entry, const FoldedPath& path, std::optional<std::string_view> signer) const {
     const Folded& f = m_folded[entry];
-    return matches(f.image, split.name) && matches(f.folder, backSlashes(split.folder)) &&
-           (!signer || matches(f.signer, *signer));
+    return globMatch(f.image, path.name) && globMatch(f.folder, path.folder) && (!signer || matches(f.signer, *signer));
 }
 
 const KnownEntry* KnownSoftware::programOf(std::string_view imagePath, std::optional<std::string_view> signer) const {
+    const FoldedPath path(imagePath);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (owns(i, imagePath, signer))
+        if (owns(i, path, signer))
             return &m_entries[i];
     }
     return nullptr;
 }
 
-bool KnownSoftware::describesWindows(const KnownEntry& program) const {
-    return std::ranges::any_of(
-        m_entries, [&](const KnownEntry& e) { return e.program == program.program && (e.windowClass || e.title); });
+bool KnownSoftware::describesWindowsOf(std::string_view imagePath, std::optional<std::string_view> signer) const {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if ((m_entries[i].windowClass || m_entries[i].title) && owns(i, imagePath, signer))
+            return true;
+    }
+    return false;
 }
 
 const KnownEntry* KnownSoftware::usualWindow(const WindowLook& window) const {
@@ -185,7 +197,7 @@ const KnownEntry* KnownSoftware::lookalike(std::string_view windowClass, std::st
 
 OverlayVerdict judgeOverlay(const KnownSoftware& known, const WindowLook& window) {
     const KnownEntry* program = window.imagePath.empty() ? nullptr : known.programOf(window.imagePath, window.signer);
-    if (program && known.describesWindows(*program))
+    if (program && known.describesWindowsOf(window.imagePath, window.signer))
         return known.usualWindow(window) ? OverlayVerdict::Usual : OverlayVerdict::Unusual;
     if (known.lookalike(window.windowClass, window.title))
         return OverlayVerdict::Lookalike;

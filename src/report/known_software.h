@@ -63,8 +63,8 @@ public:
     // program's.
     const KnownEntry* lookalike(std::string_view windowClass, std::string_view title) const;
 
-    // Whether the list tells any usual window of the program (else its windows are judged as anyone's).
-    bool describesWindows(const KnownEntry& program) const;
+    // Whether the list tells any usual window of this executable (else its windows are judged as anyone's).
+    bool describesWindowsOf(std::string_view imagePath, std::optional<std::string_view> signer) const;
 
     const std::vector<KnownEntry>& entries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }
@@ -73,7 +73,13 @@ private:
     struct Folded {
         std::u32string image, folder, signer, windowClass, title;
     };
+    // An image path's name and folder, folded once for every entry.
+    struct FoldedPath {
+        explicit FoldedPath(std::string_view imagePath);
+        std::u32string name, folder;
+    };
     bool owns(std::size_t entry, std::string_view imagePath, std::optional<std::string_view> signer) const;
+    bool owns(std::size_t entry, const FoldedPath& path, std::optional<std::string_view> signer) const;
 
     std::vector<KnownEntry> m_entries;
     std::vector<Folded> m_folded; // the patterns, folded once

@@ -16,7 +16,9 @@ std::string helpText() {
            "  SAÍDA/index.html            todas as partidas lidas, as de maior pontuação primeiro;\n"
            "  SAÍDA/<arquivo>/index.html  uma página por partida: quem e o quê, as constatações e a linha\n"
            "                              do tempo das execuções, com capturas de tela, vídeos e listas;\n"
-           "  SAÍDA/<arquivo>/resumo.json o resumo do arquivo: tudo o que o relatório usa dele.\n"
+           "  SAÍDA/<arquivo>/resumo.json o resumo do arquivo: tudo o que o relatório usa dele;\n"
+           "  SAÍDA/liga.html             a liga: programas vistos em poucas máquinas, executáveis iguais\n"
+           "                              em poucos jogadores, janelas diferentes do habitual.\n"
            "\n"
            "Uma PASTA é lida por inteiro: todo arquivo .zip dentro dela (sem subpastas).\n"
            "\n"
@@ -31,6 +33,11 @@ std::string helpText() {
            "  --lista-de-vigilancia ARQUIVO nomes de processos ou títulos de janelas a destacar: um nome\n"
            "                                ou padrão por linha (* e ?), # inicia um comentário, sem\n"
            "                                diferença entre maiúsculas e minúsculas\n"
+           "  --conhecidos ARQUIVO          programas conhecidos (overlays de placa de vídeo, chat de voz,\n"
+           "                                barra de jogo, medidores de FPS) e as janelas de costume deles,\n"
+           "                                no lugar da lista embutida (programas-conhecidos.txt, que\n"
+           "                                descreve o formato): uma entrada por linha,\n"
+           "                                Programa | imagem=NOME | pasta=... | classe=... | titulo=...\n"
            "  --json ARQUIVO                grava as constatações de cada partida em ARQUIVO, uma linha\n"
            "                                JSON por partida, na ordem do índice\n"
            "  --resumir                     só resume os arquivos dados em PASTA_DE_RESUMOS (-o), sem\n"
@@ -61,6 +68,10 @@ Arguments parseArguments(const std::vector<std::string>& args) {
                 throw std::invalid_argument("A opção -o foi dada mais de uma vez.");
             arguments.output = value("-o");
             outputGiven = true;
+        } else if (arg == "--conhecidos") {
+            if (arguments.knownSoftware)
+                throw std::invalid_argument("A opção --conhecidos foi dada mais de uma vez.");
+            arguments.knownSoftware = value("--conhecidos");
         } else if (arg == "--lista-de-vigilancia") {
             if (arguments.watchList)
                 throw std::invalid_argument("A opção --lista-de-vigilancia foi dada mais de uma vez.");

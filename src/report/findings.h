@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/known_software.h"
 #include "report/match_evidence.h"
 #include "report/watch_list.h"
 
@@ -26,6 +27,7 @@ std::vector<std::size_t> runsOf(std::optional<std::size_t> run);
 struct CheckInput {
     const MatchEvidence& evidence;
     const WatchList& watchList;
+    const KnownSoftware* knownSoftware = nullptr; // the organisers' list of known programs, when there is one
 };
 
 // One kind of finding. A new source of evidence is one more check in the list.

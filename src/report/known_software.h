@@ -79,6 +79,9 @@ private:
     std::vector<Folded> m_folded; // the patterns, folded once
 };
 
+// The shipped list (packaging/programas-conhecidos.txt), built in: the tool's list without --conhecidos.
+std::string_view defaultKnownSoftwareText();
+
 // What the list says of a click-through window over the others (an overlay).
 enum class OverlayVerdict {
     Usual,     // a known program's, as its windows usually look: a note

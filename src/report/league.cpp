@@ -57,6 +57,16 @@ std::uint32_t LeagueStrings::find(std::string_view text) const {
     return found == m_ids.end() ? kNone : found->second;
 }
 
+std::string hexOf(const Sha256& sha) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : sha) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
+}
+
 std::size_t Sha256Hash::operator()(const Sha256& sha) const {
     std::size_t value = 0;
     for (std::size_t i = 0; i < sizeof value; ++i)
@@ -152,10 +162,12 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         std::string signature;
         for (const std::uint32_t part : {ownerPlace, window.windowClass, window.titlePattern})
             signature.append(std::to_string(part)).push_back(':');
+        window.base = d.bases.id(signature);
         signature.append(std::to_string(window.flags())).push_back(':');
         signature.append(std::to_string(window.alpha)).push_back(window.coversGame ? 'c' : '-');
         window.signature = d.signatures.id(signature);
         addPlayer(d.playersWithSignature[window.signature], match.player);
+        addPlayer(d.signaturesOfBase[window.base], window.signature);
         match.windows.push_back(window);
     }
     d.matches.push_back(std::move(match));

@@ -14,6 +14,9 @@ namespace report {
 
 using Sha256 = std::array<std::uint8_t, 32>;
 
+// 64 lower-case hexadecimal digits.
+std::string hexOf(const Sha256& sha);
+
 struct Sha256Hash {
     std::size_t operator()(const Sha256& sha) const;
 };
@@ -44,7 +47,9 @@ struct LeagueImage {
 
 struct LeagueWindow {
     std::uint32_t owner = LeagueStrings::kNone; // index into the match's images
-    std::uint32_t windowClass = 0, titlePattern = 0, title = 0, signature = 0;
+    std::uint32_t windowClass = 0, titlePattern = 0, title = 0;
+    std::uint32_t signature = 0; // owner's place, class, title pattern, flags, alpha and coverage
+    std::uint32_t base = 0;      // owner's place, class and title pattern: one window of one program
     bool topmost = false, layered = false, clickThrough = false, toolWindow = false, cloaked = false,
          noWindowManager = false, coversGame = false;
     CaptureAffinity affinity = CaptureAffinity::None;
@@ -78,16 +83,20 @@ struct SystemName {
 // A thing is common in the league when at least this many players, and one in kCommonShare of them, have it.
 inline constexpr std::size_t kCommonPlayersAtLeast = 3;
 inline constexpr std::size_t kCommonShare = 50;
+// "A few players" share an image: at most this many, or one in kFewShare of them.
+inline constexpr std::size_t kFewPlayersAtMost = 5;
+inline constexpr std::size_t kFewShare = 20;
 // Rarity means something only among this many players.
 inline constexpr std::size_t kPlayersForRarity = 5;
 
 struct League::Data {
     std::vector<LeagueMatchFacts> matches;
-    LeagueStrings players, strings, signatures;
+    LeagueStrings players, strings, signatures, bases;
     std::unordered_map<Sha256, std::vector<ImageRef>, Sha256Hash> bySha;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersAtPlace;       // sorted player ids
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersWithSignature; // sorted player ids
     std::unordered_map<std::uint32_t, SystemName> systemNames;                          // by name key
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> signaturesOfBase;
 
     std::size_t playersAt(std::uint32_t place) const;
     std::size_t playersWith(const Sha256& sha) const;

@@ -28,8 +28,8 @@ std::string players(std::size_t count) {
 class MatchJudge {
 public:
     MatchJudge(const League& league, std::size_t matchIndex, const KnownSoftware& known)
-        : m_league(league), m_d(league.data()), m_index(matchIndex), m_match(m_d.matches.at(matchIndex)),
-          m_known(known), m_common(league.commonPlayers()) {}
+        : m_league(league), m_d(league.data()), m_match(m_d.matches.at(matchIndex)), m_known(known),
+          m_common(league.commonPlayers()) {}
 
     std::vector<Finding> judge() {
         for (const LeagueImage& image : m_match.images) {
@@ -81,7 +81,7 @@ private:
         if (!image.hashed)
             return;
         const std::size_t holders = m_d.playersWith(image.sha);
-        if (holders < 2 || holders >= m_common)
+        if (holders < 2 || holders > std::max(kFewPlayersAtMost, m_league.playerCount() / kFewShare))
             return;
         const std::vector<ImageRef>& refs = m_d.bySha.at(image.sha);
         std::set<std::uint32_t> names;
@@ -97,16 +97,16 @@ private:
         }
         if (names.size() < 2 && places.size() < 2)
             return;
-        std::vector<std::string> details{"Nesta partida: " + path + " (SHA-256 " + hex(image.sha) + ")"};
+        std::vector<std::string> details{"Nesta partida: " + path + " (SHA-256 " + hexOf(image.sha) + ")"};
         details.insert(details.end(), others.begin(), others.end());
         if (names.size() >= 2)
             add(Severity::Serious, "imagem-compartilhada",
                 "Mesmo executável em " + players(holders) + " com nomes diferentes, desconhecido do resto da liga",
-                std::move(details), image.runs, hex(image.sha));
+                std::move(details), image.runs, hexOf(image.sha));
         else // one name in other folders: a tool passed around, or one unpacked where each player likes
             add(Severity::Warning, "imagem-compartilhada",
                 "Mesmo executável em " + players(holders) + " em pastas diferentes, desconhecido do resto da liga",
-                std::move(details), image.runs, hex(image.sha));
+                std::move(details), image.runs, hexOf(image.sha));
     }
 
     // Seen on this machine only, run from a folder the user writes, with a window or for part of the match.
@@ -146,7 +146,16 @@ private:
         std::vector<std::string> details{describe(window, path), "vista assim em " + players(sharing) + " da liga"};
         const std::string subject =
             lowerAscii(path) + "\n" + std::string(look.windowClass) + "\n" + m_d.strings.text(window.titlePattern);
-        switch (judgeOverlay(m_known, look)) {
+        OverlayVerdict verdict = judgeOverlay(m_known, look);
+        if (verdict == OverlayVerdict::Usual && !common) {
+            // As the list allows, but not as the league's machines show this window: another alpha, coverage, flags.
+            const std::size_t usual = mostCommonVariant(window);
+            if (usual >= m_common) {
+                verdict = OverlayVerdict::Unusual;
+                details.push_back("a liga vê esta janela de outro jeito em " + players(usual));
+            }
+        }
+        switch (verdict) {
         case OverlayVerdict::Usual:
             add(Severity::Note, "programa-conhecido-habitual", "Janela sobreposta de programa conhecido",
                 std::move(details), window.runs, subject);
@@ -171,6 +180,16 @@ private:
         }
     }
 
+    // Players of the most common other look of the same program's window (owner, class, title).
+    std::size_t mostCommonVariant(const LeagueWindow& window) const {
+        std::size_t most = 0;
+        for (const std::uint32_t signature : m_d.signaturesOfBase.at(window.base)) {
+            if (signature != window.signature)
+                most = std::max(most, m_d.playersWithSignature.at(signature).size());
+        }
+        return most;
+    }
+
     std::string describe(const LeagueWindow& window, const std::string& path) const {
         const std::string& title = m_d.strings.text(window.title);
         std::string text = title.empty() ? std::string("Janela sem título") : "Janela \"" + title + "\"";
@@ -188,19 +207,8 @@ private:
         return text;
     }
 
-    static std::string hex(const Sha256& sha) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string text;
-        for (const std::uint8_t byte : sha) {
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        }
-        return text;
-    }
-
     const League& m_league;
     const League::Data& m_d;
-    std::size_t m_index;
     const LeagueMatchFacts& m_match;
     const KnownSoftware& m_known;
     std::size_t m_common;

@@ -29,6 +29,23 @@ report::WatchList loadWatchList(const std::filesystem::path& path) {
     return report::WatchList::parse(text.str());
 }
 
+// The organisers' list, or the one built in; a list with an error is a usage error, with its line.
+report::KnownSoftware loadKnownSoftware(const std::optional<std::filesystem::path>& path) {
+    if (!path)
+        return report::KnownSoftware::parse(report::defaultKnownSoftwareText());
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        throw std::invalid_argument("Não foi possível ler a lista de programas conhecidos \"" +
+                                    platform::pathToUtf8(*path) + "\".");
+    std::ostringstream text;
+    text << file.rdbuf();
+    try {
+        return report::KnownSoftware::parse(text.str());
+    } catch (const report::KnownSoftwareError& error) {
+        throw std::invalid_argument(platform::pathToUtf8(*path) + ": " + error.what());
+    }
+}
+
 int run(const std::vector<std::string>& args) {
     report::ReportJob job;
     report::Mode mode = report::Mode::Report;
@@ -48,6 +65,7 @@ int run(const std::vector<std::string>& args) {
         job.jsonLines = arguments.jsonLines;
         if (arguments.watchList)
             job.watchList = loadWatchList(*arguments.watchList);
+        job.known = loadKnownSoftware(arguments.knownSoftware);
     } catch (const std::invalid_argument& error) {
         std::cerr << "vorn-relatorio: " << error.what() << "\n" << report::kUsage << "Veja: vorn-relatorio --help\n";
         return kUsageError;

@@ -16,6 +16,16 @@ inline constexpr std::string_view kMatchPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; media-src 'self'; base-uri 'none'; "
     "form-action 'none'";
 
+// The style every page shares.
+inline constexpr std::string_view kPageStyle =
+    "body{font-family:sans-serif;margin:1.5em;color:#222}table{border-collapse:collapse}"
+    "td,th{border:1px solid #ccc;padding:.2em .5em;text-align:left;vertical-align:top}"
+    ".cc{font-family:monospace;font-size:.8em;background:#fde68a;border:1px solid #b45309;padding:0 .2em}"
+    ".s3{background:#fee2e2}.s2{background:#fef3c7}.s1{background:#e0f2fe}"
+    ".novo{background:#fde047;font-weight:bold}.erro{color:#b91c1c}"
+    "img{max-width:48em;border:1px solid #999}video{max-width:48em}section{margin:1em 0;border-top:2px solid #444}"
+    "pre{white-space:pre-wrap}";
+
 // Where a match stands in the league read with it.
 struct MatchStanding {
     std::size_t comparedWith = 0; // the other matches of the league view

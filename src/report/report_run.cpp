@@ -179,7 +179,7 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     }
     if (archive) {
         summary.evidence = readMatch(*archive, pageFolder, summary.key.name);
-        summary.findings = findAll({summary.evidence, job.watchList});
+        summary.findings = findAll({summary.evidence, job.watchList, &job.known});
         summary.machine = machineFacts(summary.evidence);
         // The checks have seen the decoded evidence; the page needs only its counts.
         for (ExtendedFile& file : summary.evidence.extendedEvidence)

@@ -10,12 +10,14 @@
 namespace {
 
 TEST(Arguments, ReadArchivesOutputAndWatchList) {
-    const report::Arguments read =
-        report::parseArguments({"a.zip", "-o", "SAÍDA", "pasta", "--lista-de-vigilancia", "lista.txt"});
+    const report::Arguments read = report::parseArguments(
+        {"a.zip", "-o", "SAÍDA", "pasta", "--lista-de-vigilancia", "lista.txt", "--conhecidos", "conhecidos.txt"});
     EXPECT_FALSE(read.help);
     EXPECT_EQ(read.inputs, (std::vector<std::filesystem::path>{"a.zip", "pasta"}));
     EXPECT_EQ(read.output, platform::pathFromUtf8("SAÍDA"));
     EXPECT_EQ(read.watchList, std::filesystem::path("lista.txt"));
+    EXPECT_EQ(read.knownSoftware, std::filesystem::path("conhecidos.txt"));
+    EXPECT_FALSE(report::parseArguments({"a.zip", "-o", "x"}).knownSoftware);
     EXPECT_TRUE(report::parseArguments({"--help"}).help);
     EXPECT_TRUE(report::parseArguments({"x", "-h"}).help);
 }
@@ -42,6 +44,9 @@ TEST(Arguments, UsageErrorsSayWhatIsWrongInPortuguese) {
           Case{{"a.zip", "-o"}, "A opção -o precisa de um valor."},
           Case{{"a.zip", "-o", "x", "-o", "y"}, "A opção -o foi dada mais de uma vez."},
           Case{{"a.zip", "-o", "x", "--lista-de-vigilancia"}, "A opção --lista-de-vigilancia precisa de um valor."},
+          Case{{"a.zip", "-o", "x", "--conhecidos"}, "A opção --conhecidos precisa de um valor."},
+          Case{{"a.zip", "-o", "x", "--conhecidos", "a", "--conhecidos", "b"},
+               "A opção --conhecidos foi dada mais de uma vez."},
           Case{{"a.zip", "-o", "x", "--saida"}, "Opção desconhecida: --saida"},
           Case{{"a.zip", "-o", "x", "--json"}, "A opção --json precisa de um valor."},
           Case{{"a.zip", "-o", "x", "--json", "a", "--json", "b"}, "A opção --json foi dada mais de uma vez."},

@@ -150,9 +150,12 @@ const KnownEntry* KnownSoftware::programOf(std::string_view imagePath, std::opti
     return nullptr;
 }
 
-bool KnownSoftware::describesWindows(const KnownEntry& program) const {
-    return std::ranges::any_of(
-        m_entries, [&](const KnownEntry& e) { return e.program == program.program && (e.windowClass || e.title); });
+bool KnownSoftware::describesWindowsOf(std::string_view imagePath, std::optional<std::string_view> signer) const {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if ((m_entries[i].windowClass || m_entries[i].title) && owns(i, imagePath, signer))
+            return true;
+    }
+    return false;
 }
 
 const KnownEntry* KnownSoftware::usualWindow(const WindowLook& window) const {
@@ -185,7 +188,7 @@ const KnownEntry* KnownSoftware::lookalike(std::string_view windowClass, std::st
 
 OverlayVerdict judgeOverlay(const KnownSoftware& known, const WindowLook& window) {
     const KnownEntry* program = window.imagePath.empty() ? nullptr : known.programOf(window.imagePath, window.signer);
-    if (program && known.describesWindows(*program))
+    if (program && known.describesWindowsOf(window.imagePath, window.signer))
         return known.usualWindow(window) ? OverlayVerdict::Usual : OverlayVerdict::Unusual;
     if (known.lookalike(window.windowClass, window.title))
         return OverlayVerdict::Lookalike;

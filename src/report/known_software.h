@@ -63,8 +63,8 @@ public:
     // program's.
     const KnownEntry* lookalike(std::string_view windowClass, std::string_view title) const;
 
-    // Whether the list tells any usual window of the program (else its windows are judged as anyone's).
-    bool describesWindows(const KnownEntry& program) const;
+    // Whether the list tells any usual window of this executable (else its windows are judged as anyone's).
+    bool describesWindowsOf(std::string_view imagePath, std::optional<std::string_view> signer) const;
 
     const std::vector<KnownEntry>& entries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }

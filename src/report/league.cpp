@@ -41,6 +41,22 @@ void addPlayer(std::vector<std::uint32_t>& players, std::uint32_t player) {
         players.insert(at, player);
 }
 
+// A Windows folder as the league compares machines by: the folders named after a version or a build
+// (DriverStore's, WinSxS's) as "*", so that one driver or component is one place whatever its version.
+std::string folderPlace(std::string_view platform, std::string_view folder) {
+    std::string place = leaguePlace(platform, folder);
+    for (const std::string_view versioned : {R"(\driverstore\filerepository\)", R"(\winsxs\)"}) {
+        const std::size_t at = place.find(versioned);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t start = at + versioned.size();
+        const std::size_t end = place.find('\\', start);
+        if (end != std::string::npos)
+            place.replace(start, end - start, "*");
+    }
+    return place;
+}
+
 } // namespace
 
 std::uint32_t LeagueStrings::id(std::string_view text) {
@@ -114,7 +130,8 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         image.name = d.strings.id(fact.name);
         image.folder = d.strings.id(fact.folder);
         image.nameKey = d.strings.id(nameKey(fact.name));
-        image.place = d.strings.id(leaguePlace(facts.platform, splitImagePath(path).folder) + nameKey(fact.name));
+        image.folderPlace = d.strings.id(folderPlace(facts.platform, splitImagePath(path).folder));
+        image.place = d.strings.id(d.strings.text(image.folderPlace) + nameKey(fact.name));
         image.signer = fact.signer ? d.strings.id(*fact.signer) : kNone;
         if (const auto sha = shaOf(fact.sha256)) {
             image.sha = *sha;
@@ -127,6 +144,7 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         image.runs = fact.runs;
         const auto imageIndex = static_cast<std::uint32_t>(match.images.size());
         addPlayer(d.playersAtPlace[image.place], match.player);
+        addPlayer(d.playersAtFolder[image.folderPlace], match.player);
         if (image.hashed)
             d.bySha[image.sha].push_back({matchIndex, imageIndex});
         if (image.systemFolder && match.windowsPlatform) {
@@ -134,8 +152,9 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
             addPlayer(name.players, match.player);
             if (name.folder == kNone)
                 name.folder = image.folder;
-            if (image.hashed && std::find(name.hashes.begin(), name.hashes.end(), image.sha) == name.hashes.end())
-                name.hashes.push_back(image.sha);
+            const std::pair<Sha256, std::uint32_t> hashAt{image.sha, image.place};
+            if (image.hashed && std::find(name.hashes.begin(), name.hashes.end(), hashAt) == name.hashes.end())
+                name.hashes.push_back(hashAt);
         }
         match.images.push_back(image);
     }
@@ -157,15 +176,17 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         window.screenPercent = fact.screenPercent;
         window.coversGame = fact.coversGame;
         window.runs = fact.runs;
-        // The look the league counts: owner's place, class, title pattern, the flags, alpha and coverage.
+        // The look the league counts: owner's place, class, title pattern, the flags and alpha.
         const std::uint32_t ownerPlace = window.owner < match.images.size() ? match.images[window.owner].place : kNone;
         std::string signature;
         for (const std::uint32_t part : {ownerPlace, window.windowClass, window.titlePattern})
             signature.append(std::to_string(part)).push_back(':');
         window.base = d.bases.id(signature);
         signature.append(std::to_string(window.flags())).push_back(':');
-        signature.append(std::to_string(window.alpha)).push_back(window.coversGame ? 'c' : '-');
+        // Not its coverage: whether the game was on the screen changes from run to run.
+        signature.append(std::to_string(window.alpha));
         window.signature = d.signatures.id(signature);
+        d.alphaOfSignature.emplace(window.signature, window.alpha);
         addPlayer(d.playersWithSignature[window.signature], match.player);
         addPlayer(d.signaturesOfBase[window.base], window.signature);
         match.windows.push_back(window);

@@ -39,6 +39,7 @@ struct LeagueImage {
     std::uint32_t name = 0, folder = 0; // as the match saw them
     std::uint32_t nameKey = 0;          // lower case, without a browser's " (1)"
     std::uint32_t place = 0;            // leaguePlace() of the folder, and the name key
+    std::uint32_t folderPlace = 0;      // leaguePlace() of the folder, versioned system folders as "*"
     std::uint32_t signer = LeagueStrings::kNone;
     Sha256 sha{};
     bool hashed = false, userWritable = false, systemFolder = false, programFiles = false, ownsWindow = false;
@@ -48,7 +49,7 @@ struct LeagueImage {
 struct LeagueWindow {
     std::uint32_t owner = LeagueStrings::kNone; // index into the match's images
     std::uint32_t windowClass = 0, titlePattern = 0, title = 0;
-    std::uint32_t signature = 0; // owner's place, class, title pattern, flags, alpha and coverage
+    std::uint32_t signature = 0; // owner's place, class, title pattern, flags and alpha
     std::uint32_t base = 0;      // owner's place, class and title pattern: one window of one program
     bool topmost = false, layered = false, clickThrough = false, toolWindow = false, cloaked = false,
          noWindowManager = false, coversGame = false;
@@ -76,8 +77,8 @@ struct ImageRef {
 // A file name the league's machines run from the system folders.
 struct SystemName {
     std::vector<std::uint32_t> players;
-    std::vector<Sha256> hashes;                  // of its images there
-    std::uint32_t folder = LeagueStrings::kNone; // one folder it was seen in
+    std::vector<std::pair<Sha256, std::uint32_t>> hashes; // of its images there, with their places
+    std::uint32_t folder = LeagueStrings::kNone;          // one folder it was seen in
 };
 
 // A thing is common in the league when at least this many players, and one in kCommonShare of them, have it.
@@ -97,6 +98,8 @@ struct League::Data {
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersWithSignature; // sorted player ids
     std::unordered_map<std::uint32_t, SystemName> systemNames;                          // by name key
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> signaturesOfBase;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersAtFolder; // sorted player ids
+    std::unordered_map<std::uint32_t, std::int16_t> alphaOfSignature;
 
     std::size_t playersAt(std::uint32_t place) const;
     std::size_t playersWith(const Sha256& sha) const;

@@ -58,13 +58,17 @@ private:
 
     // A name the league runs from the Windows folders, here run from elsewhere, and not the same bytes.
     void systemNameElsewhere(const LeagueImage& image, const std::string& path) {
-        if (!m_match.windowsPlatform || image.systemFolder)
+        if (!m_match.windowsPlatform || (image.systemFolder && !strayInWindows(image)))
             return;
         const auto name = m_d.systemNames.find(image.nameKey);
         if (name == m_d.systemNames.end() || m_d.playersAt(image.place) >= m_common)
             return;
+        if (image.systemFolder && name->second.players.size() < 2)
+            return; // nothing but this machine says where the name belongs
         const auto& hashes = name->second.hashes;
-        if (image.hashed && std::find(hashes.begin(), hashes.end(), image.sha) != hashes.end())
+        if (image.hashed && std::any_of(hashes.begin(), hashes.end(), [&](const auto& hashAt) {
+                return hashAt.first == image.sha && hashAt.second != image.place;
+            }))
             return; // a copy of the system's own program
         // Program Files takes an administrator: a vendor's program of that name (an older driver's) is likelier.
         const Severity severity = image.programFiles ? Severity::Warning : Severity::Serious;
@@ -74,6 +78,17 @@ private:
                  players(name->second.players.size()) + "), aqui em uma pasta que " +
                  players(m_d.playersAt(image.place)) + " usa"},
             image.runs, lowerAscii(path));
+    }
+
+    // A folder of the Windows tree no other machine runs anything from (Fonts, say), outside the folders that
+    // carry a package's or a build's name (SystemApps, WindowsApps under Windows): a place to hide, not to run.
+    bool strayInWindows(const LeagueImage& image) const {
+        const std::string& folder = m_d.strings.text(image.folderPlace);
+        if (folder.find(R"(\systemapps\)") != std::string::npos)
+            return false;
+        const auto players = m_d.playersAtFolder.find(image.folderPlace);
+        return players != m_d.playersAtFolder.end() && players->second.size() <= 1 &&
+               m_league.playerCount() >= kPlayersForRarity;
     }
 
     // The same bytes on a few players, under other names (or in other folders), unknown to the rest.
@@ -152,7 +167,7 @@ private:
             const std::size_t usual = mostCommonVariant(window);
             if (usual >= m_common) {
                 verdict = OverlayVerdict::Unusual;
-                details.push_back("a liga vê esta janela de outro jeito em " + players(usual));
+                details.push_back("a liga vê esta janela com outra opacidade em " + players(usual));
             }
         }
         switch (verdict) {
@@ -180,11 +195,12 @@ private:
         }
     }
 
-    // Players of the most common other look of the same program's window (owner, class, title).
+    // Players of the most common look of the same program's window (owner, class, title) with another alpha:
+    // the rest (coverage, flags) follows the game and the run, an alpha is set by whoever draws.
     std::size_t mostCommonVariant(const LeagueWindow& window) const {
         std::size_t most = 0;
         for (const std::uint32_t signature : m_d.signaturesOfBase.at(window.base)) {
-            if (signature != window.signature)
+            if (m_d.alphaOfSignature.at(signature) != window.alpha)
                 most = std::max(most, m_d.playersWithSignature.at(signature).size());
         }
         return most;

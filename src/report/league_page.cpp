@@ -106,10 +106,14 @@ private:
         std::vector<const Sightings*> rows;
         for (const auto& [place, seen] : places)
             rows.push_back(&seen);
-        std::sort(rows.begin(), rows.end(), [&](const Sightings* a, const Sightings* b) {
-            return std::make_tuple(a->players.size(), lowerAscii(path(a->example))) <
-                   std::make_tuple(b->players.size(), lowerAscii(path(b->example)));
-        });
+        // The fewest players first; among them what a user could have put there, then what has a window.
+        const auto order = [&](const Sightings* seen) {
+            const LeagueImage& image = m_d.matches[seen->example.match].images[seen->example.image];
+            return std::make_tuple(seen->players.size(), !image.userWritable, !image.ownsWindow,
+                                   lowerAscii(path(seen->example)));
+        };
+        std::sort(rows.begin(), rows.end(),
+                  [&](const Sightings* a, const Sightings* b) { return order(a) < order(b); });
         header({"Programa", "Pasta", "Jogadores", "Onde", "Partidas"});
         for (std::size_t r = 0; r < rows.size() && r < kRowsShown; ++r) {
             const LeagueImage& image = m_d.matches[rows[r]->example.match].images[rows[r]->example.image];

@@ -144,8 +144,10 @@ std::vector<Machine> weekWithCheats() {
     week.push_back(lookalike);
     // System names run from elsewhere (none of them on any fixed list).
     Machine renamed = ordinaryPc("renomeado");
-    for (const char* path : {R"(C:\Users\renomeado\AppData\Roaming\audiodg.exe)",
-                             R"(C:\Users\renomeado\Documents\smartscreen.exe)", R"(D:\ferramentas\ctfmon.exe)"})
+    // Hidden in a folder of the Windows tree where no other machine runs anything.
+    for (const char* path :
+         {R"(C:\Windows\Fonts\RuntimeBroker.exe)", R"(C:\Users\renomeado\AppData\Roaming\audiodg.exe)",
+          R"(C:\Users\renomeado\Documents\smartscreen.exe)", R"(D:\ferramentas\ctfmon.exe)"})
         renamed.programs.push_back({path, league_fixtures::fakeSha(path), {}});
     week.push_back(renamed);
     // One cheat on three players under three names and folders.
@@ -184,7 +186,7 @@ TEST(League, AKnownOverlayThatDiffersIsGrave) {
 TEST(League, ASystemNameOutsideTheSystemFoldersIsGrave) {
     const JudgedLeague judged(weekWithCheats());
     const std::vector<Finding> findings = judged.of("renomeado");
-    for (const char* name : {"audiodg.exe", "smartscreen.exe", "ctfmon.exe"}) {
+    for (const char* name : {"audiodg.exe", "smartscreen.exe", "ctfmon.exe", "RuntimeBroker.exe"}) {
         const Finding* found = findRule(findings, "programa-do-sistema-fora-do-lugar", std::string(name) + ":");
         ASSERT_NE(found, nullptr) << name << "\n" << describe(findings);
         EXPECT_EQ(found->severity, Severity::Serious) << name;

@@ -144,6 +144,8 @@ else()
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vorn-anticheat")
   # The report tool's example watch list, empty but for its comments.
   install(FILES "${VORN_PACKAGING_DIR}/lista-de-vigilancia.txt" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vorn-anticheat")
+  # The report tool's list of known programs (built in as its default), to copy and edit for --conhecidos.
+  install(FILES "${VORN_PACKAGING_DIR}/programas-conhecidos.txt" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vorn-anticheat")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_NAME "vorn-anticheat")

@@ -148,6 +148,7 @@ for needed in ffmpeg libqt6widgets6 libqt6network6 libzip4; do
 done
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/$package ./usr/bin/vorn-relatorio ./usr/share/doc/$package/lista-de-vigilancia.txt \
+  ./usr/share/doc/$package/programas-conhecidos.txt \
   ./usr/share/applications/$package.desktop \
   ./usr/share/icons/hicolor/64x64/apps/$package.png ./usr/share/icons/hicolor/256x256/apps/$package.png; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"

@@ -8,12 +8,14 @@ namespace report {
 void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
     const MatchEvidence& evidence = input.evidence;
     if (!evidence.log.present)
-        findings.push_back({Severity::Serious, "O arquivo não tem o Log.log", {}, std::nullopt});
+        findings.push_back({Severity::Serious, "sem-log", "O arquivo não tem o Log.log", {}, {}, {}});
     else if (evidence.log.unassignedBytes)
         findings.push_back({Severity::Warning,
+                            "log-nao-e-texto",
                             "O Log.log tem bytes que não são texto Windows-1252",
                             {"Mostrados como U+0081, U+008D, U+008F, U+0090 ou U+009D"},
-                            std::nullopt});
+                            {},
+                            {}});
     const bool clipsRecorded = !evidence.clips.empty();
     for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
         const Run& run = evidence.runs[r];
@@ -28,15 +30,44 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
             missing.emplace_back("captura de tela");
         if (clipsRecorded && !run.clip)
             missing.emplace_back("vídeo");
-        if (!missing.empty())
-            findings.push_back({Severity::Serious, "Arquivos ausentes de uma execução", std::move(missing), r});
+        // The finish pressed while the last run recorded: the media it had not written yet, in the order it writes
+        // them (the screenshot, then the clip), are missing for an innocent reason.
+        const auto finishedAfter = finishedDuringRun(evidence, r);
+        const bool onlyTheLastMedia = run.windowList && run.processList && (run.screenshot || !run.clip);
+        if (!missing.empty() && finishedAfter && onlyTheLastMedia) {
+            std::string detail = "Finalizada " + std::to_string(*finishedAfter) +
+                                 " s depois do início da execução (uma execução leva até " +
+                                 std::to_string(kLongestRunSeconds) + " s); faltam:";
+            for (const std::string& item : missing)
+                detail += " " + item + (&item == &missing.back() ? "" : ",");
+            findings.push_back({Severity::Note,
+                                "fim-durante-execucao",
+                                "Partida finalizada durante a última execução",
+                                {detail},
+                                {r},
+                                {}});
+        } else if (!missing.empty())
+            findings.push_back({Severity::Serious,
+                                "arquivos-ausentes",
+                                "Arquivos ausentes de uma execução",
+                                std::move(missing),
+                                {r},
+                                {}});
     }
     if (!evidence.unaccounted.empty())
-        findings.push_back(
-            {Severity::Warning, "Arquivos que nenhuma execução explica", evidence.unaccounted, std::nullopt});
+        findings.push_back({Severity::Warning,
+                            "arquivos-sem-execucao",
+                            "Arquivos que nenhuma execução explica",
+                            evidence.unaccounted,
+                            {},
+                            {}});
     if (!evidence.corrupt.empty())
-        findings.push_back(
-            {Severity::Serious, "Arquivos corrompidos no arquivo compactado", evidence.corrupt, std::nullopt});
+        findings.push_back({Severity::Serious,
+                            "arquivos-corrompidos",
+                            "Arquivos corrompidos no arquivo compactado",
+                            evidence.corrupt,
+                            {},
+                            {}});
     for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
         const ExtendedFile& file = evidence.extendedEvidence[i];
         if (file.content)
@@ -46,16 +77,22 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
             if (evidence.runs[r].extendedEvidence == i)
                 run = r;
         }
-        findings.push_back(
-            {Severity::Serious, "Arquivo de evidências ilegível", {file.entryName + ": " + file.error}, run});
+        findings.push_back({Severity::Serious,
+                            "evidencias-ilegiveis",
+                            "Arquivo de evidências ilegível",
+                            {file.entryName + ": " + file.error},
+                            runsOf(run),
+                            {}});
     }
     const auto longList = [&findings](const ListFile& list, std::optional<std::size_t> run) {
         if (list.lineCount > kMaxListLines)
             findings.push_back({Severity::Warning,
+                                "lista-longa",
                                 "Lista longa demais",
                                 {list.entryName + ": " + std::to_string(list.lineCount) +
                                  " linhas; mostradas as primeiras " + std::to_string(kMaxListLines)},
-                                run});
+                                runsOf(run),
+                                {}});
     };
     for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
         if (evidence.runs[r].windowList)

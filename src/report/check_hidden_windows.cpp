@@ -1,4 +1,6 @@
 #include "report/findings.h"
+#include "report/image_paths.h"
+#include "report/window_placement.h"
 
 namespace report {
 namespace {
@@ -22,8 +24,27 @@ std::string overlayFlags(const probes::EvidenceWindow& window) {
     return flags;
 }
 
+// What the league counts a window by: its program and its class, the same on every machine.
+std::string signature(const probes::EvidenceWindow& window) {
+    std::string owner = window.imagePath ? fileNameOf(*window.imagePath) : std::string("?");
+    return lowerAscii(owner) + "|" + window.className;
+}
+
 bool isOverlay(const probes::EvidenceWindow& window) {
     return window.clickThrough && (window.topmost || window.layered || window.overrideRedirect.value_or(false));
+}
+
+OverlayVerdict verdictOf(const KnownSoftware* known, const probes::EvidenceWindow& window,
+                         const WindowPlacement& placement) {
+    if (!known)
+        return OverlayVerdict::Unknown;
+    WindowLook look;
+    look.imagePath = window.imagePath ? std::string_view(*window.imagePath) : std::string_view();
+    look.windowClass = window.className;
+    look.title = window.title;
+    look.alpha = window.alpha;
+    look.coversGame = placement.coversGame;
+    return judgeOverlay(*known, look);
 }
 
 } // namespace
@@ -36,22 +57,52 @@ void checkHiddenWindows(const CheckInput& input, std::vector<Finding>& findings)
         const auto& slot = evidence.runs[r].extendedEvidence;
         if (!slot || !evidence.extendedEvidence[*slot].content)
             continue;
-        std::vector<std::string> excluded;
-        std::vector<std::string> monitorOnly;
-        std::vector<std::string> overlays;
-        for (const probes::EvidenceWindow& window : evidence.extendedEvidence[*slot].content->windows) {
+        std::vector<Subjected> excluded;
+        std::vector<Subjected> monitorOnly;
+        std::vector<Subjected> overlays;
+        std::vector<Subjected> usual;
+        std::vector<Subjected> unusual;
+        std::vector<Subjected> lookalikes;
+        const std::vector<probes::EvidenceWindow>& windows = evidence.extendedEvidence[*slot].content->windows;
+        const std::vector<WindowPlacement> placements = placeWindows(windows);
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            const probes::EvidenceWindow& window = windows[w];
             using Affinity = probes::DisplayAffinity;
             if (window.displayAffinity == Affinity::ExcludeFromCapture)
-                excluded.push_back(describe(window));
+                excluded.push_back({signature(window), describe(window)});
             else if (window.displayAffinity == Affinity::Monitor)
-                monitorOnly.push_back(describe(window));
-            if (isOverlay(window))
-                overlays.push_back(describe(window) + ": " + overlayFlags(window));
+                monitorOnly.push_back({signature(window), describe(window)});
+            if (!isOverlay(window))
+                continue;
+            Subjected item{signature(window), describe(window) + ": " + overlayFlags(window) +
+                                                  (placements[w].coversGame ? ", sobre a janela do jogo" : "")};
+            switch (verdictOf(input.knownSoftware, window, placements[w])) {
+            case OverlayVerdict::Usual:
+                usual.push_back(std::move(item));
+                break;
+            case OverlayVerdict::Unusual:
+                unusual.push_back(std::move(item));
+                break;
+            case OverlayVerdict::Lookalike:
+                lookalikes.push_back(std::move(item));
+                break;
+            case OverlayVerdict::Unknown:
+                overlays.push_back(std::move(item));
+                break;
+            }
         }
-        addListed(findings, Severity::Serious, "Janela excluída da captura de tela", std::move(excluded), r);
-        addListed(findings, Severity::Serious, "Janela sobreposta transparente ao clique", std::move(overlays), r);
-        addListed(findings, Severity::Warning, "Janela que aparece preta nas capturas de tela", std::move(monitorOnly),
-                  r);
+        addEach(findings, Severity::Serious, "janela-fora-da-captura", "Janela excluída da captura de tela",
+                std::move(excluded), r);
+        addEach(findings, Severity::Serious, "janela-sobreposta", "Janela sobreposta transparente ao clique",
+                std::move(overlays), r);
+        addEach(findings, Severity::Serious, "programa-conhecido-diferente",
+                "Janela de programa conhecido diferente da habitual", std::move(unusual), r);
+        addEach(findings, Severity::Serious, "janela-imitando-programa-conhecido",
+                "Janela com a aparência de um programa conhecido, de outro executável", std::move(lookalikes), r);
+        addEach(findings, Severity::Note, "programa-conhecido-habitual", "Janela sobreposta de programa conhecido",
+                std::move(usual), r);
+        addEach(findings, Severity::Warning, "janela-preta-na-captura", "Janela que aparece preta nas capturas de tela",
+                std::move(monitorOnly), r);
     }
 }
 

@@ -14,17 +14,17 @@ void checkProcessChanges(const CheckInput& input, std::vector<Finding>& findings
         const ListFile& current = evidence.processLists[*evidence.runs[r].processList];
         if (previous) {
             const ProcessChanges changes = processChanges(*previous, current);
-            const auto report = [&](const std::vector<std::string>& names, const char* title) {
+            const auto report = [&](const std::vector<std::string>& names, const char* rule, const char* title) {
                 if (names.empty())
                     return;
                 std::vector<std::string> shown(
                     names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), kNamesShown)));
                 if (names.size() > kNamesShown)
                     shown.push_back("e mais " + std::to_string(names.size() - kNamesShown));
-                findings.push_back({Severity::Note, title, std::move(shown), r});
+                findings.push_back({Severity::Note, rule, title, std::move(shown), {r}, {}});
             };
-            report(changes.started, "Processos iniciados durante a partida");
-            report(changes.gone, "Processos encerrados desde a execução anterior");
+            report(changes.started, "processos-iniciados", "Processos iniciados durante a partida");
+            report(changes.gone, "processos-encerrados", "Processos encerrados desde a execução anterior");
         }
         previous = &current;
     }

@@ -30,7 +30,8 @@ void checkWatchList(const CheckInput& input, std::vector<Finding>& findings) {
             }
         }
         if (!hits.empty())
-            findings.push_back({Severity::Serious, "Nome da lista de vigilância", std::move(hits), r});
+            findings.push_back(
+                {Severity::Serious, "lista-de-vigilancia", "Nome da lista de vigilância", std::move(hits), {r}, {}});
     }
 }
 

@@ -13,17 +13,38 @@ std::string helpText() {
            "\n"
            "Lê os arquivos de evidências (.zip) que o VORN Anti-Cheat envia ao fim de cada partida e\n"
            "escreve um relatório em HTML para os organizadores:\n"
-           "  SAÍDA/index.html            todas as partidas lidas, as de constatações mais graves primeiro;\n"
+           "  SAÍDA/index.html            todas as partidas lidas, as de maior pontuação primeiro;\n"
            "  SAÍDA/<arquivo>/index.html  uma página por partida: quem e o quê, as constatações e a linha\n"
-           "                              do tempo das execuções, com capturas de tela, vídeos e listas.\n"
+           "                              do tempo das execuções, com capturas de tela, vídeos e listas;\n"
+           "  SAÍDA/<arquivo>/resumo.json o resumo do arquivo: tudo o que o relatório usa dele;\n"
+           "  SAÍDA/liga.html             a liga: programas vistos em poucas máquinas, executáveis iguais\n"
+           "                              em poucos jogadores, janelas diferentes do habitual.\n"
            "\n"
            "Uma PASTA é lida por inteiro: todo arquivo .zip dentro dela (sem subpastas).\n"
+           "\n"
+           "Cada partida recebe uma pontuação: a soma das suas constatações distintas, pesadas pela\n"
+           "força de cada regra e pela raridade na liga (o que muitas partidas mostram pesa menos).\n"
+           "\n"
+           "Cada arquivo é lido uma vez só: numa nova execução com a mesma SAÍDA, os arquivos de mesmo\n"
+           "nome, tamanho e data de modificação são tomados dos seus resumos, sem abri-los de novo.\n"
            "\n"
            "Opções:\n"
            "  -o SAÍDA                      pasta onde o relatório é escrito (criada se não existir)\n"
            "  --lista-de-vigilancia ARQUIVO nomes de processos ou títulos de janelas a destacar: um nome\n"
            "                                ou padrão por linha (* e ?), # inicia um comentário, sem\n"
            "                                diferença entre maiúsculas e minúsculas\n"
+           "  --conhecidos ARQUIVO          programas conhecidos (overlays de placa de vídeo, chat de voz,\n"
+           "                                barra de jogo, medidores de FPS) e as janelas de costume deles,\n"
+           "                                no lugar da lista embutida (programas-conhecidos.txt, que\n"
+           "                                descreve o formato): uma entrada por linha,\n"
+           "                                Programa | imagem=NOME | pasta=... | classe=... | titulo=...\n"
+           "  --json ARQUIVO                grava as constatações de cada partida em ARQUIVO, uma linha\n"
+           "                                JSON por partida, na ordem do índice\n"
+           "  --resumir                     só resume os arquivos dados em PASTA_DE_RESUMOS (-o), sem\n"
+           "                                escrever páginas: para dividir a leitura entre processos ou\n"
+           "                                máquinas\n"
+           "  --de-resumos                  escreve o relatório a partir das pastas de resumos dadas,\n"
+           "                                sem ler nenhum arquivo .zip\n"
            "  -h, --help                    mostra esta ajuda\n"
            "\n"
            "Saída: 0 quando todos os arquivos foram lidos, 1 quando algum não pôde ser lido,\n"
@@ -47,10 +68,22 @@ Arguments parseArguments(const std::vector<std::string>& args) {
                 throw std::invalid_argument("A opção -o foi dada mais de uma vez.");
             arguments.output = value("-o");
             outputGiven = true;
+        } else if (arg == "--conhecidos") {
+            if (arguments.knownSoftware)
+                throw std::invalid_argument("A opção --conhecidos foi dada mais de uma vez.");
+            arguments.knownSoftware = value("--conhecidos");
         } else if (arg == "--lista-de-vigilancia") {
             if (arguments.watchList)
                 throw std::invalid_argument("A opção --lista-de-vigilancia foi dada mais de uma vez.");
             arguments.watchList = value("--lista-de-vigilancia");
+        } else if (arg == "--json") {
+            if (arguments.jsonLines)
+                throw std::invalid_argument("A opção --json foi dada mais de uma vez.");
+            arguments.jsonLines = value("--json");
+        } else if (arg == "--resumir" || arg == "--de-resumos") {
+            if (arguments.mode != Mode::Report)
+                throw std::invalid_argument("Dê só uma das opções --resumir e --de-resumos.");
+            arguments.mode = arg == "--resumir" ? Mode::Summarise : Mode::FromSummaries;
         } else if (arg.starts_with("-") && arg.size() > 1) {
             throw std::invalid_argument("Opção desconhecida: " + arg);
         } else {
@@ -63,6 +96,10 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         throw std::invalid_argument("Nenhum arquivo ou pasta para ler.");
     if (!outputGiven || arguments.output.empty())
         throw std::invalid_argument("Falta a pasta de saída (-o SAÍDA).");
+    if (arguments.mode == Mode::Summarise && arguments.jsonLines)
+        throw std::invalid_argument("A opção --json não vale com --resumir: dê-a com --de-resumos.");
+    if (arguments.mode == Mode::FromSummaries && arguments.watchList)
+        throw std::invalid_argument("A opção --lista-de-vigilancia não vale com --de-resumos: dê-a com --resumir.");
     return arguments;
 }
 

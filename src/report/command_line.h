@@ -8,16 +8,26 @@
 namespace report {
 
 inline constexpr const char* kUsage =
-    "Uso: vorn-relatorio ARQUIVO.zip... | PASTA -o SAÍDA [--lista-de-vigilancia ARQUIVO]\n";
+    "Uso: vorn-relatorio ARQUIVO.zip... | PASTA -o SAÍDA [--lista-de-vigilancia ARQUIVO] [--json ARQUIVO]\n"
+    "       [--conhecidos ARQUIVO]\n"
+    "     vorn-relatorio --resumir ARQUIVO.zip... | PASTA -o PASTA_DE_RESUMOS [--lista-de-vigilancia ARQUIVO]\n"
+    "       [--conhecidos ARQUIVO]\n"
+    "     vorn-relatorio --de-resumos PASTA_DE_RESUMOS... -o SAÍDA [--json ARQUIVO] [--conhecidos ARQUIVO]\n";
 
 // "vorn-relatorio --help": what the tool does, in Portuguese.
 std::string helpText();
 
+// What a run does: the whole report, the summaries only, or the report from summaries made before.
+enum class Mode { Report, Summarise, FromSummaries };
+
 struct Arguments {
     bool help = false;
+    Mode mode = Mode::Report;
+    std::optional<std::filesystem::path> jsonLines;
     std::vector<std::filesystem::path> inputs; // archives and folders, as given
     std::filesystem::path output;
     std::optional<std::filesystem::path> watchList;
+    std::optional<std::filesystem::path> knownSoftware; // the built-in list when absent
 };
 
 // The arguments after the program's name, in UTF-8. Throws std::invalid_argument

@@ -1,5 +1,7 @@
 #include "report/findings.h"
 
+#include "report/ranking.h"
+
 #include "runtime/time_stamp.h"
 
 #include <algorithm>
@@ -18,13 +20,17 @@ std::vector<Finding> findAll(const CheckInput& input) {
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         if (a.severity != b.severity)
             return a.severity > b.severity;
-        return a.run.value_or(0) < b.run.value_or(0);
+        return (a.runs.empty() ? 0 : a.runs.front()) < (b.runs.empty() ? 0 : b.runs.front());
     });
-    return findings;
+    return mergeRepeated(std::move(findings));
 }
 
-void addListed(std::vector<Finding>& findings, Severity severity, std::string title, std::vector<std::string> details,
-               std::optional<std::size_t> run) {
+std::vector<std::size_t> runsOf(std::optional<std::size_t> run) {
+    return run ? std::vector<std::size_t>{*run} : std::vector<std::size_t>{};
+}
+
+void addListed(std::vector<Finding>& findings, Severity severity, std::string rule, std::string title,
+               std::vector<std::string> details, std::optional<std::size_t> run) {
     if (details.empty())
         return;
     if (details.size() > kNamesShown) {
@@ -32,7 +38,17 @@ void addListed(std::vector<Finding>& findings, Severity severity, std::string ti
         details.resize(kNamesShown);
         details.push_back("e mais " + std::to_string(more));
     }
-    findings.push_back({severity, std::move(title), std::move(details), run});
+    findings.push_back({severity, std::move(rule), std::move(title), std::move(details), runsOf(run), {}});
+}
+
+void addEach(std::vector<Finding>& findings, Severity severity, const std::string& rule, const std::string& title,
+             std::vector<Subjected> items, std::optional<std::size_t> run) {
+    for (std::size_t i = 0; i < items.size() && i < kNamesShown; ++i)
+        findings.push_back(
+            {severity, rule, title, {std::move(items[i].detail)}, runsOf(run), std::move(items[i].subject)});
+    if (items.size() > kNamesShown)
+        findings.push_back(
+            {severity, rule, title, {"e mais " + std::to_string(items.size() - kNamesShown)}, runsOf(run), {}});
 }
 
 std::string formatDuration(double seconds) {

@@ -29,18 +29,43 @@ report::WatchList loadWatchList(const std::filesystem::path& path) {
     return report::WatchList::parse(text.str());
 }
 
+// The organisers' list, or the one built in; a list with an error is a usage error, with its line.
+report::KnownSoftware loadKnownSoftware(const std::optional<std::filesystem::path>& path) {
+    if (!path)
+        return report::KnownSoftware::parse(report::defaultKnownSoftwareText());
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        throw std::invalid_argument("Não foi possível ler a lista de programas conhecidos \"" +
+                                    platform::pathToUtf8(*path) + "\".");
+    std::ostringstream text;
+    text << file.rdbuf();
+    try {
+        return report::KnownSoftware::parse(text.str());
+    } catch (const report::KnownSoftwareError& error) {
+        throw std::invalid_argument(platform::pathToUtf8(*path) + ": " + error.what());
+    }
+}
+
 int run(const std::vector<std::string>& args) {
     report::ReportJob job;
+    report::Mode mode = report::Mode::Report;
+    std::vector<std::filesystem::path> sources;
     try {
         const report::Arguments arguments = report::parseArguments(args);
         if (arguments.help) {
             std::cout << report::helpText();
             return kAllRead;
         }
-        job.archives = report::archivesToRead(arguments.inputs);
+        mode = arguments.mode;
+        if (mode == report::Mode::FromSummaries)
+            sources = arguments.inputs;
+        else
+            job.archives = report::archivesToRead(arguments.inputs);
         job.output = arguments.output;
+        job.jsonLines = arguments.jsonLines;
         if (arguments.watchList)
             job.watchList = loadWatchList(*arguments.watchList);
+        job.known = loadKnownSoftware(arguments.knownSoftware);
     } catch (const std::invalid_argument& error) {
         std::cerr << "vorn-relatorio: " << error.what() << "\n" << report::kUsage << "Veja: vorn-relatorio --help\n";
         return kUsageError;
@@ -52,16 +77,26 @@ int run(const std::vector<std::string>& args) {
         };
     }
     try {
-        const report::ReportOutcome outcome = report::writeReport(job, report::openZipArchive);
+        report::ReportOutcome outcome;
+        if (mode == report::Mode::Summarise)
+            outcome = report::summariseArchives(job, report::openZipArchive);
+        else if (mode == report::Mode::FromSummaries)
+            outcome = report::reportFromSummaries(sources, job);
+        else
+            outcome = report::writeReport(job, report::openZipArchive);
         if (job.progress)
             std::cerr << "\n";
         if (outcome.failed > 0) {
-            std::cerr << "vorn-relatorio: " << outcome.failed << " de " << job.archives.size()
-                      << " arquivos não puderam ser lidos; veja " << platform::pathToUtf8(job.output / "index.html")
+            std::cerr << "vorn-relatorio: " << outcome.failed << " de " << outcome.read + outcome.failed
+                      << " arquivos não puderam ser lidos; veja "
+                      << platform::pathToUtf8(job.output / (mode == report::Mode::Summarise ? "" : "index.html"))
                       << "\n";
             return kSomeUnread;
         }
         return kAllRead;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "vorn-relatorio: " << error.what() << "\n" << report::kUsage << "Veja: vorn-relatorio --help\n";
+        return kUsageError;
     } catch (const std::exception& error) {
         std::cerr << "\nvorn-relatorio: " << error.what() << "\n";
         return kSomeUnread;

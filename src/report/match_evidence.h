@@ -39,12 +39,23 @@ struct MediaFile {
     std::string error;                  // why it could not be read whole
 };
 
+// What a run's extended evidence holds, as its page counts it.
+struct ExtendedCounts {
+    std::size_t windows = 0;
+    std::optional<std::size_t> processes; // empty when the run could not read them
+    std::string processesError;
+    std::size_t images = 0;
+
+    bool operator==(const ExtendedCounts&) const = default;
+};
+
 // A run's extended evidence ("ev_"), decoded by the client's own reader.
 struct ExtendedFile {
     std::string entryName;
     std::optional<long long> modified;
-    std::optional<probes::ExtendedEvidence> content; // empty when it could not be read
+    std::optional<probes::ExtendedEvidence> content; // empty when it could not be read, or read from a summary
     std::string error;                               // why not (Portuguese)
+    std::optional<ExtendedCounts> counts;            // set whenever it was read
 };
 
 // One evidence run: its tick in the log (when the log has it) and the files it wrote.

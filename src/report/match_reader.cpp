@@ -21,6 +21,12 @@ namespace {
 constexpr long long kLeewaySeconds = 2;       // zip times are stored to the even second
 constexpr long long kLongestRunSeconds = 120; // a run waits at most 10 s for each capture
 
+ExtendedCounts countsOf(const probes::ExtendedEvidence& content) {
+    return {content.windows.size(),
+            content.processes ? std::optional<std::size_t>(content.processes->size()) : std::nullopt,
+            content.processesError.value_or(""), content.images.size()};
+}
+
 // FNV-1a 64 of a file's bytes: with the file's size, what tells that two screenshots are identical (their bytes are
 // not compared again).
 class Hash {
@@ -199,7 +205,7 @@ private:
             bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
         });
         m_extendedEvidenceBytes += bytes.size();
-        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}};
+        ExtendedFile file{entry.name, entry.modified, std::nullopt, {}, std::nullopt};
         if (tooLarge && limit < kMaxExtendedEvidenceBytes) {
             file.error = "Os arquivos de evidências deste arquivo compactado passam de " +
                          std::to_string(kMaxExtendedEvidenceTotalMiB) + " MiB; este não foi lido.";
@@ -209,6 +215,7 @@ private:
         } else {
             try {
                 file.content = probes::decodeExtendedEvidence(bytes);
+                file.counts = countsOf(*file.content);
             } catch (const probes::ExtendedEvidenceError& error) {
                 file.error = error.what();
             }

@@ -2,6 +2,7 @@
 
 #include "report/html.h"
 #include "report/process_changes.h"
+#include "report/ranking.h"
 #include "runtime/time_stamp.h"
 
 #include <algorithm>
@@ -12,14 +13,7 @@
 namespace report {
 namespace {
 
-constexpr std::string_view kStyle =
-    "body{font-family:sans-serif;margin:1.5em;color:#222}table{border-collapse:collapse}"
-    "td,th{border:1px solid #ccc;padding:.2em .5em;text-align:left;vertical-align:top}"
-    ".cc{font-family:monospace;font-size:.8em;background:#fde68a;border:1px solid #b45309;padding:0 .2em}"
-    ".s3{background:#fee2e2}.s2{background:#fef3c7}.s1{background:#e0f2fe}"
-    ".novo{background:#fde047;font-weight:bold}.erro{color:#b91c1c}"
-    "img{max-width:48em;border:1px solid #999}video{max-width:48em}section{margin:1em 0;border-top:2px solid #444}"
-    "pre{white-space:pre-wrap}";
+constexpr std::string_view kStyle = kPageStyle;
 
 const char* severityName(Severity severity) {
     switch (severity) {
@@ -80,11 +74,11 @@ void findingsList(Html& html, const std::vector<Finding>& findings) {
     for (const Finding& finding : findings) {
         html.open("li", {{"class", severityClass(finding.severity)}});
         html.element("strong", std::string(severityName(finding.severity)) + ": " + finding.title);
-        if (finding.run) {
+        for (std::size_t run : finding.runs) {
             std::string href = "#";
-            href += runAnchor(*finding.run);
+            href += runAnchor(run);
             html.text(" ");
-            html.element("a", "execução " + std::to_string(*finding.run + 1), {{"href", href}});
+            html.element("a", "execução " + std::to_string(run + 1), {{"href", href}});
         }
         if (!finding.details.empty()) {
             html.open("ul");
@@ -152,15 +146,15 @@ void media(Html& html, const MediaFile& file, bool image) {
 // What the run's extended evidence holds; what it shows is in the findings.
 void extendedEvidence(Html& html, const ExtendedFile& file) {
     html.element("h4", "Evidências estendidas (" + file.entryName + ")");
-    if (!file.content) {
+    if (!file.counts) {
         html.element("p", "Não foi possível ler: " + file.error, {{"class", "erro"}});
         return;
     }
-    const probes::ExtendedEvidence& content = *file.content;
-    const std::string processes = content.processes ? std::to_string(content.processes->size())
-                                                    : "ilegíveis (" + content.processesError.value_or("") + ")";
-    html.element("p", "Janelas visíveis: " + std::to_string(content.windows.size()) + "; processos: " + processes +
-                          "; executáveis vistos pela primeira vez: " + std::to_string(content.images.size()));
+    const ExtendedCounts& counts = *file.counts;
+    const std::string processes =
+        counts.processes ? std::to_string(*counts.processes) : "ilegíveis (" + counts.processesError + ")";
+    html.element("p", "Janelas visíveis: " + std::to_string(counts.windows) + "; processos: " + processes +
+                          "; executáveis vistos pela primeira vez: " + std::to_string(counts.images));
 }
 
 void timeline(Html& html, const MatchEvidence& evidence) {
@@ -190,36 +184,49 @@ void timeline(Html& html, const MatchEvidence& evidence) {
 
 } // namespace
 
-std::string matchPage(const MatchEvidence& evidence, const std::vector<Finding>& findings) {
+std::string matchPage(const MatchEvidence& evidence, const std::vector<Finding>& findings,
+                      const MatchStanding* standing) {
     Html html("Relatório da partida " + evidence.archiveName, kMatchPolicy, kStyle);
     html.open("p");
     html.element("a", "← Todas as partidas", {{"href", "../index.html"}});
     html.close("p");
     html.element("h1", "Partida " + (evidence.log.matchName.empty() ? evidence.archiveName : evidence.log.matchName));
     whoAndWhat(html, evidence);
+    if (standing) {
+        html.element("p", "Pontuação: " + formatScore(standing->score) +
+                              (standing->why.empty() ? std::string() : " — " + standing->why));
+        html.element("p", standing->comparedWith == 0
+                              ? std::string("Lida sozinha: nenhuma outra partida para comparar.")
+                              : "Comparada com " + std::to_string(standing->comparedWith) +
+                                    (standing->comparedWith == 1 ? " outra partida" : " outras partidas") +
+                                    " lidas junto com ela.");
+    }
     findingsList(html, findings);
     timeline(html, evidence);
     return html.finish();
 }
 
+bool comesFirst(const MatchSummary& a, const MatchSummary& b) {
+    const auto rank = [](const MatchSummary& match) {
+        return std::make_tuple(!match.error.empty(), match.score, match.serious, match.warnings, match.notes);
+    };
+    return rank(a) > rank(b) || (rank(a) == rank(b) && a.archiveName < b.archiveName);
+}
+
 void sortForIndex(std::vector<MatchSummary>& matches) {
-    std::stable_sort(matches.begin(), matches.end(), [](const MatchSummary& a, const MatchSummary& b) {
-        return std::make_tuple(!a.error.empty(), a.serious, a.warnings, a.notes) >
-                   std::make_tuple(!b.error.empty(), b.serious, b.warnings, b.notes) ||
-               (std::make_tuple(!a.error.empty(), a.serious, a.warnings, a.notes) ==
-                    std::make_tuple(!b.error.empty(), b.serious, b.warnings, b.notes) &&
-                a.archiveName < b.archiveName);
-    });
+    std::stable_sort(matches.begin(), matches.end(), comesFirst);
 }
 
 std::string indexPage(const std::vector<MatchSummary>& matches) {
     Html html("Relatório das partidas", kIndexPolicy, kStyle);
     html.element("h1", "Relatório das partidas");
-    html.element("p", std::to_string(matches.size()) + " arquivos lidos; as partidas com as constatações mais graves "
-                                                       "primeiro.");
+    html.element("p", std::to_string(matches.size()) +
+                          " arquivos lidos; as partidas de maior pontuação primeiro. A pontuação soma as constatações "
+                          "distintas de cada partida, pesadas pela força de cada regra e pela raridade na liga.");
     html.open("table");
     html.open("tr");
-    for (const char* heading : {"Arquivo", "Partida", "Jogo", "Jogador", "Graves", "Atenção", "Notas"})
+    for (const char* heading :
+         {"Arquivo", "Partida", "Jogo", "Jogador", "Pontuação", "Por quê", "Graves", "Atenção", "Notas"})
         html.element("th", heading);
     html.close("tr");
     for (const MatchSummary& match : matches) {
@@ -231,11 +238,13 @@ std::string indexPage(const std::vector<MatchSummary>& matches) {
             html.text(match.archiveName);
         html.close("td");
         if (!match.error.empty()) {
-            html.element("td", "Não foi possível ler: " + match.error, {{"class", "erro"}, {"colspan", "6"}});
+            html.element("td", "Não foi possível ler: " + match.error, {{"class", "erro"}, {"colspan", "8"}});
         } else {
             html.element("td", match.matchName);
             html.element("td", match.game);
             html.element("td", match.player);
+            html.element("td", formatScore(match.score));
+            html.element("td", match.why);
             html.element("td", std::to_string(match.serious));
             html.element("td", std::to_string(match.warnings));
             html.element("td", std::to_string(match.notes));

@@ -42,9 +42,9 @@ Report reportOf(const SessionSpec& spec) {
     const std::vector<report::Finding> findings = report::findAll({evidence, report::WatchList::parse("")});
     Report result{{}, report::matchPage(evidence, findings)};
     for (const report::Finding& finding : findings)
-        result.findings.push_back({finding.title,
-                                   finding.run ? std::optional<std::size_t>(*finding.run + 1) : std::nullopt,
-                                   finding.details});
+        result.findings.push_back(
+            {finding.title, finding.runs.empty() ? std::nullopt : std::optional<std::size_t>(finding.runs.front() + 1),
+             finding.details});
     return result;
 }
 
@@ -73,7 +73,9 @@ TEST(ExtendedEvidenceReport, FlagsTheOverlayAndTheSvchostOfTheWineRun) {
          {"Janela sem título de Z:\\tmp\\evex\\win\\svchost.exe (classe VornOverlayTest): transparente ao clique, "
           "sempre acima, em camadas (alfa 128)"}},
         {"Nome de programa do sistema fora da pasta do sistema", 2, {svchost}},
-        {"Processo executado de uma pasta temporária", 2, {svchost, "writer.exe (pid 276): Z:\\tmp\\evex\\writer.exe"}},
+        // One finding per program, so that the league counts each.
+        {"Processo executado de uma pasta temporária", 2, {svchost}},
+        {"Processo executado de uma pasta temporária", 2, {"writer.exe (pid 276): Z:\\tmp\\evex\\writer.exe"}},
     };
     const Report report = reportOf(spec);
     EXPECT_EQ(report.findings, expected);

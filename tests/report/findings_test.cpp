@@ -42,7 +42,8 @@ std::vector<Seen> findingsOf(const SessionSpec& spec, const char* watchList) {
     const report::WatchList list = report::WatchList::parse(watchList);
     std::vector<Seen> seen;
     for (const report::Finding& finding : report::findAll({evidence, list}))
-        seen.push_back({finding.title, finding.run ? std::optional<std::size_t>(*finding.run + 1) : std::nullopt});
+        seen.push_back({finding.title,
+                        finding.runs.empty() ? std::nullopt : std::optional<std::size_t>(finding.runs.front() + 1)});
     return seen;
 }
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Intervalo sem execuções maior que o do cliente", 3}}},
         FindingCase{"lateFirstRun",
                     [](SessionSpec& s) { s.runs[0].tick = 200; },
-                    {{"Intervalo sem execuções maior que o do cliente", 1}}},
+                    {{"Primeira execução mais tarde que 180 s após o início", 1}}},
         FindingCase{// From the time set back to the finish there is no run either.
                     "timeGoesBackwards",
                     [](SessionSpec& s) { s.runs[2].tick = 300; },

@@ -80,9 +80,11 @@ Outcome reportOf(const fs::path& temp, const report::OpenArchive& open) {
     return outcome;
 }
 
-// Only what the tool names: the index, the page's folder, its page and numbered media.
+// Only what the tool names: the index, the league page, the page's folder, its page, its summary and numbered
+// media.
 void expectOnlyTheToolsFiles(const Outcome& outcome) {
     const std::regex tools(R"(in/|in/partida\.zip|out/|out/index\.html|out/partida/|out/partida/index\.html|)"
+                           R"(out/partida/resumo\.json|out/liga\.html|)"
                            R"(out/partida/(scr-\d{4}\.jpg|vd-\d{4}\.mp4))");
     for (const std::string& file : outcome.written)
         EXPECT_TRUE(std::regex_match(file, tools)) << "written: " << file;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "report/summary.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace report {
+
+// The archive's name, size and time of last change; empty when the file system cannot tell them.
+std::optional<ArchiveKey> archiveKeyOf(const std::filesystem::path& archive);
+
+// The SHA-256 of the archive's bytes as 64 lower-case hexadecimal digits;
+// empty when the file cannot be read.
+std::string archiveSha256(const std::filesystem::path& archive);
+
+} // namespace report

@@ -24,6 +24,20 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSI
 # Each heading carries the minutes and seconds since the start, so a slow section shows in any log.
 section() { printf '\n==== %s [%d:%02d]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
+# A test that passed only when run again is never hidden: scripts/wine-tests.sh warns and adds it to this file, and
+# the last line of the log, on success and on failure, counts and names them.
+export VORN_RERUNS_FILE="$PWD/build/reruns.txt"
+mkdir -p build
+: >"$VORN_RERUNS_FILE"
+summary() {
+  local status=$1 verdict=passed reruns
+  [ "$status" -eq 0 ] || verdict="FAILED (exit code $status)"
+  reruns=$(grep -c . "$VORN_RERUNS_FILE" || true)
+  printf '\n==== test suite %s [%d:%02d]; reruns: %d%s\n' "$verdict" $((SECONDS / 60)) $((SECONDS % 60)) "$reruns" \
+    "$( [ "$reruns" -eq 0 ] || printf ' (%s)' "$(paste -sd, "$VORN_RERUNS_FILE")")"
+}
+trap 'summary $?' EXIT
+
 export TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 suppressions=$PWD/tests/sanitizers/tsan.supp"
 # Tests that need a real X display (window lists, screen capture) find one here;
 # the widget tests use Qt's offscreen platform regardless.
@@ -69,7 +83,7 @@ cmake --preset mingw -DVORN_FFMPEG_EXE="$ffmpeg_win"
 cmake --build --preset mingw -j "$jobs"
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
-trap wine_prefix_cleanup EXIT
+trap 'status=$?; wine_prefix_cleanup; summary $status' EXIT
 ctest --preset mingw
 
 section "vorn-relatorio.exe under Wine: the same report as on Linux"

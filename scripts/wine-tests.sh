@@ -34,6 +34,20 @@ export VORN_TEST_SERVICE_BROKER=${first_line#listening on }
 export VORN_WINE_GRAPHICS=x11
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
-# Under Wine on a busy machine a TLS exchange now and then ends in an error of Wine's own (a few in dozens of
-# full runs, none when run alone): a failed test runs once more, and a real fault fails both times.
-ctest --preset windows-release --repeat until-pass:2 "$@"
+# A failed test runs once more, and only once: a real fault fails both times. A rerun is never silent: the first
+# failure's output stays in the log, a warning names each test that needed one, and with VORN_RERUNS_FILE set
+# (scripts/test.sh does) each such test is added to it as a line, which the suite's last line counts. The sign-in
+# failures once seen here under load were a development service that closed the connection of a client slow to send
+# its request (fixed there); a rerun that passes is another fault to understand, not an answer.
+status=0
+ctest --preset windows-release "$@" || status=$?
+[ "$status" -ne 0 ] || exit 0
+failed_list=build/windows-release/Testing/Temporary/LastTestsFailed.log
+[ -s "$failed_list" ] || exit "$status"
+mapfile -t failed < <(cut -d: -f2- "$failed_list")
+printf 'WARNING: %d Wine test(s) failed, each runs once more: %s\n' "${#failed[@]}" "${failed[*]}" >&2
+ctest --preset windows-release --rerun-failed "$@"
+printf 'WARNING: passed only when rerun (the first failure is above; flaky, to be understood): %s\n' "${failed[*]}" >&2
+if [ -n "${VORN_RERUNS_FILE:-}" ]; then
+  printf 'Wine: %s\n' "${failed[@]}" >>"$VORN_RERUNS_FILE"
+fi

@@ -2,6 +2,19 @@
 
 #include <gtest/gtest.h>
 
+void PrintTo(const RecordingInteraction::Call& call, std::ostream* out) {
+    static constexpr const char* kKindNames[] = {"Message", "Box", "Confirm", "Sound", "Url", "TextFile"};
+    *out << kKindNames[static_cast<int>(call.kind)];
+    if (call.kind == RecordingInteraction::Kind::Sound) {
+        *out << ' ' << static_cast<int>(call.sound);
+        return;
+    }
+    *out << ' ';
+    PrintTo(call.caption, out);
+    *out << ' ';
+    PrintTo(call.text, out);
+}
+
 void RecordingInteraction::record(Call call) {
     const std::lock_guard lock(m_mutex);
     m_calls.append(std::move(call));

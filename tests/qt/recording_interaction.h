@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 // Records every dialog, sound and desktop call instead of showing it, and
@@ -48,6 +49,9 @@ private:
     std::deque<bool> m_answers;
     std::function<void()> m_whileConfirming;
 };
+
+// Lets GoogleTest print what a test was shown (kind, caption, text) when an expectation on the window fails.
+void PrintTo(const RecordingInteraction::Call& call, std::ostream* out);
 
 // Expects `actual` to be `expected`, call by call: kind, text and caption, and
 // the icon of a box or the sound of a sound.

@@ -136,15 +136,24 @@ KnownSoftware KnownSoftware::parse(std::string_view text) {
 }
 
 bool KnownSoftware::owns(std::size_t entry, std::string_view imagePath, std::optional<std::string_view> signer) const {
+    return owns(entry, FoldedPath(imagePath), signer);
+}
+
+KnownSoftware::FoldedPath::FoldedPath(std::string_view imagePath) {
     const SplitPath split = splitImagePath(imagePath);
+    name = folded(split.name);
+    folder = folded(backSlashes(split.folder));
+}
+
+bool KnownSoftware::owns(std::size_t entry, const FoldedPath& path, std::optional<std::string_view> signer) const {
     const Folded& f = m_folded[entry];
-    return matches(f.image, split.name) && matches(f.folder, backSlashes(split.folder)) &&
-           (!signer || matches(f.signer, *signer));
+    return globMatch(f.image, path.name) && globMatch(f.folder, path.folder) && (!signer || matches(f.signer, *signer));
 }
 
 const KnownEntry* KnownSoftware::programOf(std::string_view imagePath, std::optional<std::string_view> signer) const {
+    const FoldedPath path(imagePath);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (owns(i, imagePath, signer))
+        if (owns(i, path, signer))
             return &m_entries[i];
     }
     return nullptr;

@@ -73,7 +73,13 @@ private:
     struct Folded {
         std::u32string image, folder, signer, windowClass, title;
     };
+    // An image path's name and folder, folded once for every entry.
+    struct FoldedPath {
+        explicit FoldedPath(std::string_view imagePath);
+        std::u32string name, folder;
+    };
     bool owns(std::size_t entry, std::string_view imagePath, std::optional<std::string_view> signer) const;
+    bool owns(std::size_t entry, const FoldedPath& path, std::optional<std::string_view> signer) const;
 
     std::vector<KnownEntry> m_entries;
     std::vector<Folded> m_folded; // the patterns, folded once

@@ -96,13 +96,8 @@ std::size_t League::Data::playersAt(std::uint32_t place) const {
 }
 
 std::size_t League::Data::playersWith(const Sha256& sha) const {
-    const auto found = bySha.find(sha);
-    if (found == bySha.end())
-        return 0;
-    std::vector<std::uint32_t> holders;
-    for (const ImageRef& ref : found->second)
-        addPlayer(holders, matches[ref.match].player);
-    return holders.size();
+    const auto found = playersWithSha.find(sha);
+    return found == playersWithSha.end() ? 0 : found->second.size();
 }
 
 std::string League::Data::path(const LeagueImage& image) const {
@@ -145,8 +140,10 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         const auto imageIndex = static_cast<std::uint32_t>(match.images.size());
         addPlayer(d.playersAtPlace[image.place], match.player);
         addPlayer(d.playersAtFolder[image.folderPlace], match.player);
-        if (image.hashed)
+        if (image.hashed) {
             d.bySha[image.sha].push_back({matchIndex, imageIndex});
+            addPlayer(d.playersWithSha[image.sha], match.player);
+        }
         if (image.systemFolder && match.windowsPlatform) {
             SystemName& name = d.systemNames[image.nameKey];
             addPlayer(name.players, match.player);

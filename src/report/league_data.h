@@ -94,6 +94,7 @@ struct League::Data {
     std::vector<LeagueMatchFacts> matches;
     LeagueStrings players, strings, signatures, bases;
     std::unordered_map<Sha256, std::vector<ImageRef>, Sha256Hash> bySha;
+    std::unordered_map<Sha256, std::vector<std::uint32_t>, Sha256Hash> playersWithSha;  // sorted player ids
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersAtPlace;       // sorted player ids
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> playersWithSignature; // sorted player ids
     std::unordered_map<std::uint32_t, SystemName> systemNames;                          // by name key

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -142,7 +143,7 @@ private:
 
 // The summary already made of this very archive, if there is one.
 std::optional<ArchiveSummary> earlierSummary(const std::filesystem::path& file, const std::optional<ArchiveKey>& key,
-                                             const std::string& folder) {
+                                             const std::string& folder, const std::string& rules) {
     if (!key)
         return std::nullopt;
     const std::optional<std::string> bytes = readFile(file, kMaxSummaryBytes);
@@ -150,7 +151,7 @@ std::optional<ArchiveSummary> earlierSummary(const std::filesystem::path& file, 
         return std::nullopt;
     try {
         ArchiveSummary summary = decodeSummary(*bytes);
-        if (summary.key == *key && summary.folder == folder)
+        if (summary.key == *key && summary.folder == folder && summary.rules == rules)
             return summary;
     } catch (const SummaryError&) {
         // Made by another version, or damaged: the archive is read again.
@@ -163,13 +164,15 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     const std::filesystem::path pageFolder = job.output / platform::pathFromUtf8(folder);
     const std::filesystem::path summaryFile = pageFolder / kSummaryFileName;
     const std::optional<ArchiveKey> key = archiveKeyOf(archivePath);
-    if (std::optional<ArchiveSummary> earlier = earlierSummary(summaryFile, key, folder))
+    if (std::optional<ArchiveSummary> earlier = earlierSummary(summaryFile, key, folder, job.rules))
         return std::move(*earlier);
     opened = true;
     ArchiveSummary summary;
     summary.key = key.value_or(ArchiveKey{platform::pathToUtf8(archivePath.filename()), 0, 0});
     summary.folder = folder;
-    summary.sha256 = archiveSha256(archivePath);
+    summary.rules = job.rules;
+    // Hashed beside the reading: a lone archive keeps the second core busy.
+    std::future<std::string> sha256 = std::async(std::launch::async, archiveSha256, archivePath);
     std::filesystem::create_directories(pageFolder);
     std::unique_ptr<EvidenceArchive> archive;
     try {
@@ -185,6 +188,7 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
         for (ExtendedFile& file : summary.evidence.extendedEvidence)
             file.content.reset();
     }
+    summary.sha256 = sha256.get();
     writeFile(summaryFile, encodeSummary(summary));
     return summary;
 }
@@ -360,9 +364,12 @@ ReportOutcome reportFromSummaries(const std::vector<std::filesystem::path>& sour
             // Only the copies the summary names: nothing else of the source is trusted.
             for (const auto* media : {&summary.evidence.screenshots, &summary.evidence.clips}) {
                 for (const MediaFile& file : *media) {
-                    if (!file.copyName.empty())
-                        std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
-                                                   std::filesystem::copy_options::overwrite_existing);
+                    if (!file.copyName.empty() &&
+                        !std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
+                                                    std::filesystem::copy_options::overwrite_existing, error))
+                        throw std::runtime_error("Não foi possível copiar \"" +
+                                                 platform::pathToUtf8(folder / file.copyName) + "\" para \"" +
+                                                 platform::pathToUtf8(target) + "\".");
                 }
             }
         }

@@ -102,8 +102,10 @@ double baseWeight(const std::string& rule, Severity severity) {
 }
 
 double findingWeight(const Finding& finding, const LeagueCounts& league) {
+    // Only what a machine runs or shows (a finding with a subject) can be common among innocent machines; an
+    // event of one match (a frozen capture, a gap) weighs the same however many matches show one.
     double share = 0;
-    if (league.matches > 1) {
+    if (league.matches > 1 && !finding.subject.empty()) {
         const auto seen = league.matchesWith.find(leagueKey(finding));
         const std::size_t others = seen == league.matchesWith.end() || seen->second == 0 ? 0 : seen->second - 1;
         share = static_cast<double>(others) / static_cast<double>(league.matches - 1);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -113,6 +114,33 @@ Entry entryOf(const ArchiveSummary& summary, std::filesystem::path summaryFile) 
     return entry;
 }
 
+// The league, joined by each match in the order of the archives as soon as the
+// matches before it are summarised: its facts are held once there, not per match.
+class LeagueBuilder {
+public:
+    explicit LeagueBuilder(std::size_t count) : m_index(count, 0), m_ready(count, 0) {}
+
+    // Entry i is summarised; called one at a time.
+    void summarised(std::size_t i, std::vector<Entry>& entries) {
+        m_ready[i] = 1;
+        for (; m_next < entries.size() && m_ready[m_next]; ++m_next) {
+            Entry& entry = entries[m_next];
+            if (entry.row.error.empty())
+                m_index[m_next] = m_league.add(entry.machine, {entry.row.archiveName, entry.row.folder});
+            entry.machine = MachineFacts{};
+        }
+    }
+
+    const League& league() const { return m_league; }
+    std::size_t indexOf(std::size_t entry) const { return m_index[entry]; }
+
+private:
+    League m_league;
+    std::vector<std::size_t> m_index;
+    std::vector<char> m_ready;
+    std::size_t m_next = 0;
+};
+
 // The summary already made of this very archive, if there is one.
 std::optional<ArchiveSummary> earlierSummary(const std::filesystem::path& file, const std::optional<ArchiveKey>& key,
                                              const std::string& folder) {
@@ -142,7 +170,8 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     ArchiveSummary summary;
     summary.key = key.value_or(ArchiveKey{platform::pathToUtf8(archivePath.filename()), 0, 0});
     summary.folder = folder;
-    summary.sha256 = archiveSha256(archivePath);
+    // Hashed beside the reading: a lone archive keeps the second core busy.
+    std::future<std::string> sha256 = std::async(std::launch::async, archiveSha256, archivePath);
     std::filesystem::create_directories(pageFolder);
     std::unique_ptr<EvidenceArchive> archive;
     try {
@@ -158,11 +187,13 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
         for (ExtendedFile& file : summary.evidence.extendedEvidence)
             file.content.reset();
     }
+    summary.sha256 = sha256.get();
     writeFile(summaryFile, encodeSummary(summary));
     return summary;
 }
 
-std::vector<Entry> summariseAll(const ReportJob& job, const OpenArchive& open, std::size_t& opened) {
+std::vector<Entry> summariseAll(const ReportJob& job, const OpenArchive& open, std::size_t& opened,
+                                LeagueBuilder* league) {
     std::filesystem::create_directories(job.output);
     const std::vector<std::string> folders = pageFolderNames(job.archives);
     std::vector<Entry> entries(job.archives.size());
@@ -175,6 +206,8 @@ std::vector<Entry> summariseAll(const ReportJob& job, const OpenArchive& open, s
         entries[i] = entryOf(summary, job.output / platform::pathFromUtf8(folders[i]) / kSummaryFileName);
         wasOpened[i] = openedThis;
         const std::lock_guard lock(progressLock);
+        if (league)
+            league->summarised(i, entries);
         ++done;
         if (job.progress)
             job.progress(done, job.archives.size());
@@ -195,15 +228,8 @@ ArchiveSummary loadSummary(const std::filesystem::path& file) {
 }
 
 // The pages, the index and the JSON lines, from the matches' summaries.
-ReportOutcome buildReport(std::vector<Entry>& entries, const ReportJob& job) {
-    // The league's facts, each match's given up as it joins.
-    League league;
-    std::vector<std::size_t> leagueIndex(entries.size(), 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].row.error.empty())
-            leagueIndex[i] = league.add(entries[i].machine, {entries[i].row.archiveName, entries[i].row.folder});
-        entries[i].machine = MachineFacts{};
-    }
+ReportOutcome buildReport(std::vector<Entry>& entries, const LeagueBuilder& builder, const ReportJob& job) {
+    const League& league = builder.league();
     // A match read alone keeps every rule of its own.
     if (league.matchCount() > 1) {
         inParallel(entries.size(), job.threads, [&](std::size_t i) {
@@ -213,7 +239,7 @@ ReportOutcome buildReport(std::vector<Entry>& entries, const ReportJob& job) {
             std::vector<Finding> findings;
             std::copy_if(entry.findings.begin(), entry.findings.end(), std::back_inserter(findings),
                          [](const Finding& finding) { return !replacedByLeague(finding); });
-            std::vector<Finding> judged = judgeAgainstLeague(league, leagueIndex[i], job.known);
+            std::vector<Finding> judged = judgeAgainstLeague(league, builder.indexOf(i), job.known);
             findings.insert(findings.end(), std::make_move_iterator(judged.begin()),
                             std::make_move_iterator(judged.end()));
             std::stable_sort(findings.begin(), findings.end(),
@@ -286,7 +312,7 @@ std::vector<std::string> pageFolderNames(const std::vector<std::filesystem::path
 
 ReportOutcome summariseArchives(const ReportJob& job, const OpenArchive& open) {
     ReportOutcome outcome;
-    const std::vector<Entry> entries = summariseAll(job, open, outcome.opened);
+    const std::vector<Entry> entries = summariseAll(job, open, outcome.opened, nullptr);
     for (const Entry& entry : entries)
         ++(entry.row.error.empty() ? outcome.read : outcome.failed);
     return outcome;
@@ -294,8 +320,9 @@ ReportOutcome summariseArchives(const ReportJob& job, const OpenArchive& open) {
 
 ReportOutcome writeReport(const ReportJob& job, const OpenArchive& open) {
     std::size_t opened = 0;
-    std::vector<Entry> entries = summariseAll(job, open, opened);
-    ReportOutcome outcome = buildReport(entries, job);
+    LeagueBuilder league(job.archives.size());
+    std::vector<Entry> entries = summariseAll(job, open, opened, &league);
+    ReportOutcome outcome = buildReport(entries, league, job);
     outcome.opened = opened;
     return outcome;
 }
@@ -323,6 +350,8 @@ ReportOutcome reportFromSummaries(const std::vector<std::filesystem::path>& sour
     std::filesystem::create_directories(job.output);
     std::set<std::string> taken{"index.html", "liga.html"};
     std::vector<Entry> entries;
+    entries.reserve(found.size());
+    LeagueBuilder league(found.size());
     for (const std::filesystem::path& folder : found) {
         ArchiveSummary summary = loadSummary(folder / kSummaryFileName);
         const std::string name = uniqueName(summary.folder, taken);
@@ -334,9 +363,12 @@ ReportOutcome reportFromSummaries(const std::vector<std::filesystem::path>& sour
             // Only the copies the summary names: nothing else of the source is trusted.
             for (const auto* media : {&summary.evidence.screenshots, &summary.evidence.clips}) {
                 for (const MediaFile& file : *media) {
-                    if (!file.copyName.empty())
-                        std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
-                                                   std::filesystem::copy_options::overwrite_existing);
+                    if (!file.copyName.empty() &&
+                        !std::filesystem::copy_file(folder / file.copyName, target / file.copyName,
+                                                    std::filesystem::copy_options::overwrite_existing, error))
+                        throw std::runtime_error("Não foi possível copiar \"" +
+                                                 platform::pathToUtf8(folder / file.copyName) + "\" para \"" +
+                                                 platform::pathToUtf8(target) + "\".");
                 }
             }
         }
@@ -345,8 +377,9 @@ ReportOutcome reportFromSummaries(const std::vector<std::filesystem::path>& sour
             writeFile(target / kSummaryFileName, encodeSummary(summary));
         }
         entries.push_back(entryOf(summary, target / kSummaryFileName));
+        league.summarised(entries.size() - 1, entries);
     }
-    return buildReport(entries, job);
+    return buildReport(entries, league, job);
 }
 
 } // namespace report

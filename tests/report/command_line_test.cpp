@@ -22,6 +22,18 @@ TEST(Arguments, ReadArchivesOutputAndWatchList) {
     EXPECT_TRUE(report::parseArguments({"x", "-h"}).help);
 }
 
+TEST(Arguments, ReadTheModesAndTheJsonLines) {
+    const report::Arguments plain = report::parseArguments({"a.zip", "-o", "x", "--json", "linhas.jsonl"});
+    EXPECT_EQ(plain.mode, report::Mode::Report);
+    EXPECT_EQ(plain.jsonLines, std::filesystem::path("linhas.jsonl"));
+    const report::Arguments summarise = report::parseArguments({"--resumir", "a.zip", "b.zip", "-o", "resumos"});
+    EXPECT_EQ(summarise.mode, report::Mode::Summarise);
+    EXPECT_EQ(summarise.inputs, (std::vector<std::filesystem::path>{"a.zip", "b.zip"}));
+    const report::Arguments fromSummaries = report::parseArguments({"r1", "r2", "--de-resumos", "-o", "x"});
+    EXPECT_EQ(fromSummaries.mode, report::Mode::FromSummaries);
+    EXPECT_EQ(fromSummaries.inputs, (std::vector<std::filesystem::path>{"r1", "r2"}));
+}
+
 TEST(Arguments, UsageErrorsSayWhatIsWrongInPortuguese) {
     struct Case {
         std::vector<std::string> args;
@@ -35,7 +47,14 @@ TEST(Arguments, UsageErrorsSayWhatIsWrongInPortuguese) {
           Case{{"a.zip", "-o", "x", "--conhecidos"}, "A opção --conhecidos precisa de um valor."},
           Case{{"a.zip", "-o", "x", "--conhecidos", "a", "--conhecidos", "b"},
                "A opção --conhecidos foi dada mais de uma vez."},
-          Case{{"a.zip", "-o", "x", "--saida"}, "Opção desconhecida: --saida"}}) {
+          Case{{"a.zip", "-o", "x", "--saida"}, "Opção desconhecida: --saida"},
+          Case{{"a.zip", "-o", "x", "--json"}, "A opção --json precisa de um valor."},
+          Case{{"a.zip", "-o", "x", "--json", "a", "--json", "b"}, "A opção --json foi dada mais de uma vez."},
+          Case{{"--resumir", "a.zip", "-o", "x", "--de-resumos"}, "Dê só uma das opções --resumir e --de-resumos."},
+          Case{{"--resumir", "a.zip", "-o", "x", "--json", "j"},
+               "A opção --json não vale com --resumir: dê-a com --de-resumos."},
+          Case{{"--de-resumos", "r", "-o", "x", "--lista-de-vigilancia", "l"},
+               "A opção --lista-de-vigilancia não vale com --de-resumos: dê-a com --resumir."}}) {
         try {
             report::parseArguments(c.args);
             ADD_FAILURE() << c.message;

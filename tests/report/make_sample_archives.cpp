@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
         const std::string picture = readBytes(argv[2]);
         const std::string clip = readBytes(argv[3]);
         for (SessionSpec* spec : {&clean, &hostile}) {
-            for (SessionRun& run : spec->runs) {
-                run.screenshot = picture + std::string(run.tick % 7 + 1, '\0'); // each run's picture its own
+            for (std::size_t r = 0; r < spec->runs.size(); ++r) {
+                SessionRun& run = spec->runs[r];
+                run.screenshot = picture + std::string(r + 1, '\0'); // each run's picture its own
                 run.clip = clip;
             }
         }

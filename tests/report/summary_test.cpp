@@ -246,6 +246,11 @@ TEST(Ranking, AFindingCommonInTheLeagueWeighsLess) {
     EXPECT_DOUBLE_EQ(report::findingWeight(overlay, alone), 4.0);
     EXPECT_LT(report::findingWeight(overlay, league), 1.0);
     EXPECT_DOUBLE_EQ(report::findingWeight(frozen, league), 10.0);
+    // An event of one match is as strong however many matches show one.
+    report::LeagueCounts frozenLeague;
+    for (int i = 0; i < 10; ++i)
+        frozenLeague.add({frozen});
+    EXPECT_DOUBLE_EQ(report::findingWeight(frozen, frozenLeague), 10.0);
     // Fifty windows of one rule weigh less than twice the heaviest.
     std::vector<report::Finding> many(50, overlay);
     for (std::size_t i = 0; i < many.size(); ++i)
@@ -326,6 +331,10 @@ TEST(Modes, AReportFromSummariesMadeApartIsTheReportMadeAtOnce) {
     EXPECT_NE(readAll(temp / "de-resumos.jsonl"), "");
 
     EXPECT_THROW(report::reportFromSummaries({temp / "in1"}, fromSummaries), std::invalid_argument);
+    // A copy the summary names and its folder lacks.
+    fs::remove(temp / "resumos1" / "a" / "scr-0001.jpg");
+    fromSummaries.output = temp / "out2";
+    EXPECT_THROW(report::reportFromSummaries({temp / "resumos1"}, fromSummaries), std::runtime_error);
     writeBytes(temp / "resumos1" / "a" / report::kSummaryFileName, "[]");
     EXPECT_THROW(report::reportFromSummaries({temp / "resumos1"}, fromSummaries), report::SummaryError);
 }

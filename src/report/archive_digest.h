@@ -15,4 +15,9 @@ std::optional<ArchiveKey> archiveKeyOf(const std::filesystem::path& archive);
 // empty when the file cannot be read.
 std::string archiveSha256(const std::filesystem::path& archive);
 
+// What the per-match checks were given (the watch list's and the known
+// programs' texts), as 64 hexadecimal digits: a summary made with other lists
+// is made again.
+std::string rulesDigest(std::string_view watchList, std::string_view knownSoftware);
+
 } // namespace report

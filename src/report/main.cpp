@@ -1,6 +1,7 @@
 // vorn-relatorio: the organisers' report of the evidence archives.
 #include "platform/terminal.h"
 #include "platform/unicode.h"
+#include "report/archive_digest.h"
 #include "report/command_line.h"
 #include "report/report_run.h"
 #include "report/zip_evidence_archive.h"
@@ -19,26 +20,31 @@ constexpr int kAllRead = 0;
 constexpr int kSomeUnread = 1;
 constexpr int kUsageError = 2;
 
-report::WatchList loadWatchList(const std::filesystem::path& path) {
+// The lists the per-match checks are given, as read: `rules` gains their bytes.
+report::WatchList loadWatchList(const std::filesystem::path& path, std::string& rules) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::invalid_argument("Não foi possível ler a lista de vigilância \"" + platform::pathToUtf8(path) +
                                     "\".");
     std::ostringstream text;
     text << file.rdbuf();
+    rules += text.str();
     return report::WatchList::parse(text.str());
 }
 
 // The organisers' list, or the one built in; a list with an error is a usage error, with its line.
-report::KnownSoftware loadKnownSoftware(const std::optional<std::filesystem::path>& path) {
-    if (!path)
+report::KnownSoftware loadKnownSoftware(const std::optional<std::filesystem::path>& path, std::string& rules) {
+    if (!path) {
+        rules += report::defaultKnownSoftwareText();
         return report::KnownSoftware::parse(report::defaultKnownSoftwareText());
+    }
     std::ifstream file(*path, std::ios::binary);
     if (!file)
         throw std::invalid_argument("Não foi possível ler a lista de programas conhecidos \"" +
                                     platform::pathToUtf8(*path) + "\".");
     std::ostringstream text;
     text << file.rdbuf();
+    rules += text.str();
     try {
         return report::KnownSoftware::parse(text.str());
     } catch (const report::KnownSoftwareError& error) {
@@ -63,9 +69,11 @@ int run(const std::vector<std::string>& args) {
             job.archives = report::archivesToRead(arguments.inputs);
         job.output = arguments.output;
         job.jsonLines = arguments.jsonLines;
+        std::string watchListText, knownText;
         if (arguments.watchList)
-            job.watchList = loadWatchList(*arguments.watchList);
-        job.known = loadKnownSoftware(arguments.knownSoftware);
+            job.watchList = loadWatchList(*arguments.watchList, watchListText);
+        job.known = loadKnownSoftware(arguments.knownSoftware, knownText);
+        job.rules = report::rulesDigest(watchListText, knownText);
     } catch (const std::invalid_argument& error) {
         std::cerr << "vorn-relatorio: " << error.what() << "\n" << report::kUsage << "Veja: vorn-relatorio --help\n";
         return kUsageError;

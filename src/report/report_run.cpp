@@ -143,7 +143,7 @@ private:
 
 // The summary already made of this very archive, if there is one.
 std::optional<ArchiveSummary> earlierSummary(const std::filesystem::path& file, const std::optional<ArchiveKey>& key,
-                                             const std::string& folder) {
+                                             const std::string& folder, const std::string& rules) {
     if (!key)
         return std::nullopt;
     const std::optional<std::string> bytes = readFile(file, kMaxSummaryBytes);
@@ -151,7 +151,7 @@ std::optional<ArchiveSummary> earlierSummary(const std::filesystem::path& file, 
         return std::nullopt;
     try {
         ArchiveSummary summary = decodeSummary(*bytes);
-        if (summary.key == *key && summary.folder == folder)
+        if (summary.key == *key && summary.folder == folder && summary.rules == rules)
             return summary;
     } catch (const SummaryError&) {
         // Made by another version, or damaged: the archive is read again.
@@ -164,12 +164,13 @@ ArchiveSummary summariseOne(const std::filesystem::path& archivePath, const std:
     const std::filesystem::path pageFolder = job.output / platform::pathFromUtf8(folder);
     const std::filesystem::path summaryFile = pageFolder / kSummaryFileName;
     const std::optional<ArchiveKey> key = archiveKeyOf(archivePath);
-    if (std::optional<ArchiveSummary> earlier = earlierSummary(summaryFile, key, folder))
+    if (std::optional<ArchiveSummary> earlier = earlierSummary(summaryFile, key, folder, job.rules))
         return std::move(*earlier);
     opened = true;
     ArchiveSummary summary;
     summary.key = key.value_or(ArchiveKey{platform::pathToUtf8(archivePath.filename()), 0, 0});
     summary.folder = folder;
+    summary.rules = job.rules;
     // Hashed beside the reading: a lone archive keeps the second core busy.
     std::future<std::string> sha256 = std::async(std::launch::async, archiveSha256, archivePath);
     std::filesystem::create_directories(pageFolder);

@@ -24,6 +24,7 @@ struct ReportJob {
     std::filesystem::path output;
     WatchList watchList;
     KnownSoftware known; // programs whose usual windows are notes
+    std::string rules;   // rulesDigest of the lists above: summaries made with others are made again
     unsigned threads = 2;
     std::optional<std::filesystem::path> jsonLines; // every match's findings, one JSON line each
     // Called after each archive, from the thread that read it, one call at a time.

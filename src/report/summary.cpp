@@ -561,6 +561,8 @@ std::string encodeSummary(const ArchiveSummary& summary) {
     writer.EndObject();
     w.name("pasta");
     w.text(summary.folder);
+    w.name("regras");
+    w.text(summary.rules);
     w.name("erro");
     w.text(summary.error);
     w.name("partida");
@@ -619,7 +621,8 @@ ArchiveSummary decodeSummary(std::string_view text) {
                  " do formato; esta lê até a " + std::to_string(kSummaryVersion) + ")");
     }
     const ObjectReader r(
-        document, {"formato", "versao", "arquivo", "pasta", "erro", "partida", "constatacoes", "maquina"}, "o resumo");
+        document, {"formato", "versao", "arquivo", "pasta", "regras", "erro", "partida", "constatacoes", "maquina"},
+        "o resumo");
     if (r.text("formato", 100) != "vorn-resumo")
         fail("não é um resumo de partida (formato " + inQuotes(r.text("formato", 100)) + ")");
     if (r.number("versao", 1, kSummaryVersion) != kSummaryVersion)
@@ -637,6 +640,7 @@ ArchiveSummary decodeSummary(std::string_view text) {
     summary.folder = r.text("pasta", 255);
     if (!plainName(summary.folder))
         r.outOfRange("pasta");
+    summary.rules = r.text("regras", 64);
     summary.error = r.text("erro", kLongestText);
     summary.evidence = readEvidence(r["partida"]);
     summary.evidence.archiveName = summary.key.name;

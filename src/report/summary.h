@@ -27,10 +27,11 @@ struct ArchiveKey {
 // the format.
 struct ArchiveSummary {
     ArchiveKey key;
-    std::string sha256;            // of the archive's bytes, 64 lower-case hexadecimal digits
-    std::string folder;            // the page's folder beside index.html
-    std::string error;             // why the archive could not be read; then evidence and findings are empty
-    MatchEvidence evidence;        // the extended evidence's content left out: its counts are kept
+    std::string sha256;     // of the archive's bytes, 64 lower-case hexadecimal digits
+    std::string folder;     // the page's folder beside index.html
+    std::string rules;      // what the checks were given (rulesDigest): the summary serves only a run with the same
+    std::string error;      // why the archive could not be read; then evidence and findings are empty
+    MatchEvidence evidence; // the extended evidence's content left out: its counts are kept
     std::vector<Finding> findings; // the match's own findings, repeated ones merged
     MachineFacts machine;          // what the league counts of this match
 };

@@ -189,10 +189,15 @@ TEST(SummaryCache, ASecondRunOpensOnlyTheArchivesItHasNotSeen) {
     std::ofstream(temp / "in" / "c.zip", std::ios::binary | std::ios::app) << "x";
     report::writeReport(jobFor(temp / "in", temp / "out"), opener.open());
     EXPECT_EQ(*opener.count, 5);
+    // Other lists for the checks make every summary again.
+    report::ReportJob otherLists = jobFor(temp / "in", temp / "out");
+    otherLists.rules = "outras";
+    report::writeReport(otherLists, opener.open());
+    EXPECT_EQ(*opener.count, 8);
     // A damaged summary is made again.
     writeBytes(temp / "out" / "b" / report::kSummaryFileName, "{");
-    report::writeReport(jobFor(temp / "in", temp / "out"), opener.open());
-    EXPECT_EQ(*opener.count, 6);
+    report::writeReport(otherLists, opener.open());
+    EXPECT_EQ(*opener.count, 9);
 }
 
 TEST(Ranking, ARepeatedFindingIsOneWithItsRuns) {

@@ -71,7 +71,7 @@ void setField(KnownEntry& entry, std::string_view name, std::string_view value, 
     else if (value == "sim" || value == "nao" || value == "não")
         entry.mayCoverGame = value == "sim";
     else
-        fail("o campo \"cobre\" deveria ser \"sim\" ou \"nao\": " + inQuotes(value));
+        fail(R"(o campo "cobre" deveria ser "sim" ou "nao": )" + inQuotes(value));
 }
 
 KnownEntry parseLine(std::string_view line, std::size_t number) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// cppcheck-suppress constParameter ; drawing a number changes the generator
 std::string sha(std::mt19937_64& random) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;

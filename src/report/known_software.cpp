@@ -26,7 +26,7 @@ private:
 };
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return R"(")" + std::string(text) + R"(")";
 }
 
 std::string backSlashes(std::string_view text) {
@@ -91,7 +91,7 @@ KnownEntry parseLine(std::string_view line, std::size_t number) {
         if (equals == std::string_view::npos)
             fail("falta \"=\" no campo " + inQuotes(field));
         const std::string_view name = trimmed(field.substr(0, equals));
-        const auto known = std::find(kFields.begin(), kFields.end(), name);
+        const auto* const known = std::find(kFields.begin(), kFields.end(), name);
         if (known == kFields.end())
             fail("campo desconhecido: " + inQuotes(name) +
                  " (os campos são imagem, pasta, assinante, classe, titulo, " + "alfa e cobre)");

@@ -93,11 +93,13 @@ class League {
 public:
     League();
     ~League();
-    League(League&&) noexcept;
-    League& operator=(League&&) noexcept;
+    League(const League&) = delete;
+    League& operator=(const League&) = delete;
+    League(League&& other) noexcept;
+    League& operator=(League&& other) noexcept;
 
     // Adds one match; returns its index for judgeAgainstLeague.
-    std::size_t add(const MachineFacts& facts, LeagueMatch match);
+    std::size_t add(const MachineFacts& facts, LeagueMatch where);
 
     std::size_t matchCount() const;
     std::size_t playerCount() const;

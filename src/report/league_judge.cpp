@@ -86,8 +86,8 @@ private:
         const std::string& folder = m_d.strings.text(image.folderPlace);
         if (folder.find(R"(\systemapps\)") != std::string::npos)
             return false;
-        const auto players = m_d.playersAtFolder.find(image.folderPlace);
-        return players != m_d.playersAtFolder.end() && players->second.size() <= 1 &&
+        const auto users = m_d.playersAtFolder.find(image.folderPlace);
+        return users != m_d.playersAtFolder.end() && users->second.size() <= 1 &&
                m_league.playerCount() >= kPlayersForRarity;
     }
 

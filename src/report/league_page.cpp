@@ -104,6 +104,7 @@ private:
             }
         }
         std::vector<const Sightings*> rows;
+        rows.reserve(places.size());
         for (const auto& [place, seen] : places)
             rows.push_back(&seen);
         // The fewest players first; among them what a user could have put there, then what has a window.

@@ -18,11 +18,18 @@ template <class S> struct Bounded {
     unsigned limit;
 };
 
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// A list of objects with tables of their own, written and read by these two functions.
+template <class S> struct List {
+    void (*write)(Writer&, const S&);
+    void (*read)(S&, const rapidjson::Value&);
+};
+
 template <class S>
-using Member =
-    std::variant<Field<S, std::string>, Field<S, std::optional<std::string>>, Field<S, bool>, Field<S, std::uint32_t>,
-                 Field<S, std::optional<std::uint32_t>>, Field<S, std::optional<std::int32_t>>, Bounded<S>,
-                 Field<S, CaptureAffinity>, Field<S, std::vector<ImageFact>>, Field<S, std::vector<WindowFact>>>;
+using Member = std::variant<Field<S, std::string>, Field<S, std::optional<std::string>>, Field<S, bool>,
+                            Field<S, std::uint32_t>, Field<S, std::optional<std::uint32_t>>,
+                            Field<S, std::optional<std::int32_t>>, Bounded<S>, Field<S, CaptureAffinity>, List<S>>;
 
 template <class S> struct Named {
     std::string_view name;
@@ -59,14 +66,6 @@ const std::array<Named<WindowFact>, 15> kWindowMembers{{
     {"execucoes", &WindowFact::runs},
 }};
 
-const std::array<Named<MachineFacts>, 5> kFactsMembers{{
-    {"plataforma", &MachineFacts::platform},
-    {"jogador", &MachineFacts::player},
-    {"execucoesComProcessos", &MachineFacts::listedRuns},
-    {"imagens", &MachineFacts::images},
-    {"janelas", &MachineFacts::windows},
-}};
-
 constexpr std::array<std::pair<CaptureAffinity, std::string_view>, 4> kAffinityNames{{
     {CaptureAffinity::None, "nenhuma"},
     {CaptureAffinity::MonitorOnly, "somente-monitor"},
@@ -76,8 +75,6 @@ constexpr std::array<std::pair<CaptureAffinity, std::string_view>, 4> kAffinityN
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
 std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -118,18 +115,7 @@ void writeMembers(Writer& writer, const S& object, const std::array<Named<S>, N>
                                    writeText(writer, name);
                            }
                        },
-                       [&](Field<S, std::vector<ImageFact>> f) {
-                           writer.StartArray();
-                           for (const ImageFact& image : object.*f)
-                               writeMembers(writer, image, kImageMembers);
-                           writer.EndArray();
-                       },
-                       [&](Field<S, std::vector<WindowFact>> f) {
-                           writer.StartArray();
-                           for (const WindowFact& window : object.*f)
-                               writeMembers(writer, window, kWindowMembers);
-                           writer.EndArray();
-                       },
+                       [&](List<S> list) { list.write(writer, object); },
                    },
                    member.field);
     }
@@ -147,6 +133,70 @@ bool isHexDigest(std::string_view text) {
 
 bool isUtf8(std::string_view text) {
     return platform::codePointsToUtf8(platform::utf8ToCodePoints(text)) == text;
+}
+
+// One member's value into the object, with the type the table gives it.
+template <class S> void readValue(S& object, const Named<S>& member, const rapidjson::Value& v, std::string_view what) {
+    const std::string_view name = member.name;
+    const auto mistyped = [&](std::string_view expected) {
+        fail("deveria ter " + std::string(expected) + " no membro " + inQuotes(name) + " em " + std::string(what));
+    };
+    const auto text = [&]() {
+        if (!v.IsString() || !isUtf8(view(v)))
+            mistyped("um texto UTF-8");
+        return std::string(view(v));
+    };
+    std::visit(Overloaded{
+                   [&](Field<S, std::string> f) { object.*f = text(); },
+                   [&](Field<S, std::optional<std::string>> f) {
+                       if (!v.IsNull())
+                           object.*f = text();
+                   },
+                   [&](Field<S, bool> f) {
+                       if (!v.IsBool())
+                           mistyped("verdadeiro ou falso");
+                       object.*f = v.GetBool();
+                   },
+                   [&](Field<S, std::uint32_t> f) {
+                       if (!v.IsUint())
+                           mistyped("um número natural de 32 bits");
+                       object.*f = v.GetUint();
+                   },
+                   [&](Field<S, std::optional<std::uint32_t>> f) {
+                       if (v.IsNull())
+                           return;
+                       if (!v.IsUint())
+                           mistyped("um número natural de 32 bits");
+                       object.*f = v.GetUint();
+                   },
+                   [&](Field<S, std::optional<std::int32_t>> f) {
+                       if (v.IsNull())
+                           return;
+                       if (!v.IsInt() || v.GetInt() < 0 || v.GetInt() > 255)
+                           mistyped("um número de 0 a 255");
+                       object.*f = v.GetInt();
+                   },
+                   [&](Bounded<S> b) {
+                       if (!v.IsUint() || v.GetUint() > b.limit)
+                           mistyped("um número de 0 a " + std::to_string(b.limit));
+                       object.*b.field = static_cast<std::uint8_t>(v.GetUint());
+                   },
+                   [&](Field<S, CaptureAffinity> f) {
+                       const std::string written = text();
+                       const auto known = std::find_if(kAffinityNames.begin(), kAffinityNames.end(),
+                                                       [&](const auto& pair) { return pair.second == written; });
+                       if (known == kAffinityNames.end())
+                           fail("tem um valor desconhecido no membro " + inQuotes(name) + " em " + std::string(what) +
+                                ": " + inQuotes(written));
+                       object.*f = known->first;
+                   },
+                   [&](List<S> list) {
+                       if (!v.IsArray())
+                           mistyped("uma lista");
+                       list.read(object, v);
+                   },
+               },
+               member.field);
 }
 
 template <class S, std::size_t N>
@@ -167,79 +217,44 @@ S readMembers(const rapidjson::Value& value, const std::array<Named<S>, N>& memb
     }
     S object{};
     for (std::size_t i = 0; i < N; ++i) {
-        const std::string_view name = members[i].name;
         if (!values[i])
-            fail("não tem o membro " + inQuotes(name) + " em " + std::string(what));
-        const rapidjson::Value& v = *values[i];
-        const auto mistyped = [&](std::string_view expected) {
-            fail("deveria ter " + std::string(expected) + " no membro " + inQuotes(name) + " em " + std::string(what));
-        };
-        const auto text = [&]() {
-            if (!v.IsString() || !isUtf8(view(v)))
-                mistyped("um texto UTF-8");
-            return std::string(view(v));
-        };
-        std::visit(Overloaded{
-                       [&](Field<S, std::string> f) { object.*f = text(); },
-                       [&](Field<S, std::optional<std::string>> f) {
-                           if (!v.IsNull())
-                               object.*f = text();
-                       },
-                       [&](Field<S, bool> f) {
-                           if (!v.IsBool())
-                               mistyped("verdadeiro ou falso");
-                           object.*f = v.GetBool();
-                       },
-                       [&](Field<S, std::uint32_t> f) {
-                           if (!v.IsUint())
-                               mistyped("um número natural de 32 bits");
-                           object.*f = v.GetUint();
-                       },
-                       [&](Field<S, std::optional<std::uint32_t>> f) {
-                           if (v.IsNull())
-                               return;
-                           if (!v.IsUint())
-                               mistyped("um número natural de 32 bits");
-                           object.*f = v.GetUint();
-                       },
-                       [&](Field<S, std::optional<std::int32_t>> f) {
-                           if (v.IsNull())
-                               return;
-                           if (!v.IsInt() || v.GetInt() < 0 || v.GetInt() > 255)
-                               mistyped("um número de 0 a 255");
-                           object.*f = v.GetInt();
-                       },
-                       [&](Bounded<S> b) {
-                           if (!v.IsUint() || v.GetUint() > b.limit)
-                               mistyped("um número de 0 a " + std::to_string(b.limit));
-                           object.*b.field = static_cast<std::uint8_t>(v.GetUint());
-                       },
-                       [&](Field<S, CaptureAffinity> f) {
-                           const std::string written = text();
-                           const auto known = std::find_if(kAffinityNames.begin(), kAffinityNames.end(),
-                                                           [&](const auto& pair) { return pair.second == written; });
-                           if (known == kAffinityNames.end())
-                               fail("tem um valor desconhecido no membro " + inQuotes(name) + " em " +
-                                    std::string(what) + ": " + inQuotes(written));
-                           object.*f = known->first;
-                       },
-                       [&](Field<S, std::vector<ImageFact>> f) {
-                           if (!v.IsArray())
-                               mistyped("uma lista");
-                           for (const rapidjson::Value& item : v.GetArray())
-                               (object.*f).push_back(readMembers(item, kImageMembers, "uma imagem"));
-                       },
-                       [&](Field<S, std::vector<WindowFact>> f) {
-                           if (!v.IsArray())
-                               mistyped("uma lista");
-                           for (const rapidjson::Value& item : v.GetArray())
-                               (object.*f).push_back(readMembers(item, kWindowMembers, "uma janela"));
-                       },
-                   },
-                   members[i].field);
+            fail("não tem o membro " + inQuotes(members[i].name) + " em " + std::string(what));
+        readValue(object, members[i], *values[i], what);
     }
     return object;
 }
+
+void writeImages(Writer& writer, const MachineFacts& facts) {
+    writer.StartArray();
+    for (const ImageFact& image : facts.images)
+        writeMembers(writer, image, kImageMembers);
+    writer.EndArray();
+}
+
+void writeWindows(Writer& writer, const MachineFacts& facts) {
+    writer.StartArray();
+    for (const WindowFact& window : facts.windows)
+        writeMembers(writer, window, kWindowMembers);
+    writer.EndArray();
+}
+
+void readImages(MachineFacts& facts, const rapidjson::Value& list) {
+    for (const rapidjson::Value& item : list.GetArray())
+        facts.images.push_back(readMembers(item, kImageMembers, "uma imagem"));
+}
+
+void readWindows(MachineFacts& facts, const rapidjson::Value& list) {
+    for (const rapidjson::Value& item : list.GetArray())
+        facts.windows.push_back(readMembers(item, kWindowMembers, "uma janela"));
+}
+
+const std::array<Named<MachineFacts>, 5> kFactsMembers{{
+    {"plataforma", &MachineFacts::platform},
+    {"jogador", &MachineFacts::player},
+    {"execucoesComProcessos", &MachineFacts::listedRuns},
+    {"imagens", List<MachineFacts>{writeImages, readImages}},
+    {"janelas", List<MachineFacts>{writeWindows, readWindows}},
+}};
 
 // What the reader refuses in values of the right type.
 void checkConsistency(const MachineFacts& facts) {

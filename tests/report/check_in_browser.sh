@@ -67,6 +67,13 @@ grep -oE '"initiator":"[^"]*"' "$work/net.json" | grep -v '"not an origin"' > "$
 [ ! -s "$work/page-requests.txt" ] || fail "a página fez pedidos à rede: $(head -3 "$work/page-requests.txt")"
 grep -q '"type":' "$work/net.json" || fail "o registro de rede está vazio"
 
+# The league page: the hostile archive's names as text, no element they would make, no request.
+browse "$work/out/liga.html" --dump-dom --log-net-log="$work/net-liga.json" > "$work/dom-liga.html"
+grep -q '<title>Liga: o que as máquinas mostram</title>' "$work/dom-liga.html" || fail "a página da liga não foi carregada"
+if grep -qiE '<(script|svg|img)' "$work/dom-liga.html"; then fail "há um elemento injetado na página da liga"; fi
+grep -oE '"initiator":"[^"]*"' "$work/net-liga.json" | grep -v '"not an origin"' > "$work/liga-requests.txt" || true
+[ ! -s "$work/liga-requests.txt" ] || fail "a página da liga fez pedidos à rede: $(head -3 "$work/liga-requests.txt")"
+
 if [ -n "${VORN_REPORT_PICTURES:-}" ]; then
   mkdir -p "$VORN_REPORT_PICTURES"
   browse "$work/out/limpa/index.html" --screenshot="$VORN_REPORT_PICTURES/report-match.png" --window-size=1100,1500 \

@@ -14,11 +14,13 @@ TEST(LeaguePage, ShowsHostileNamesAsTextAndLinksOnlyTheMatchPages) {
     for (int i = 0; i < 6; ++i)
         week.push_back(ordinaryPc("jogador" + std::to_string(i)));
     week[0].player = "<b>x</b>";
-    const std::string hostile = "C:\\Users\\a\\\xE2\x80\xAE" R"(Downloads\<script>alert(1)</script>.exe)";
+    const std::string hostile = "C:\\Users\\a\\\xE2\x80\xAE"
+                                R"(Downloads\<script>alert(1)</script>.exe)";
     week[0].programs.push_back({hostile, league_fixtures::fakeSha("h"), {}});
     week[0].windows.push_back({hostile,
                                "<img src=x onerror=alert(1)>",
-                               "\xE2\x80\xAE" "exe.txt",
+                               "\xE2\x80\xAE"
+                               "exe.txt",
                                true,
                                true,
                                true,

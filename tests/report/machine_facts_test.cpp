@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"{" VALID_TOP R"(,"imagens":[)" VALID_IMAGE R"(],"janelas":[)" WINDOW_START "null" WINDOW_REST
                     R"(5,"cobreOJogo":"sim","execucoes":1}]})",
                     "O resumo da máquina deveria ter verdadeiro ou falso no membro \"cobreOJogo\" em uma janela."},
-        HostileCase{"{" VALID_TOP R"(,"imagens":[{"nome":")" "\xC3\x28" R"(","pasta":"C:\\","sha256":null,)"
+        HostileCase{"{" VALID_TOP R"(,"imagens":[{"nome":")"
+                    "\xC3\x28"
+                    R"(","pasta":"C:\\","sha256":null,)"
                     R"("assinante":null,"pastaGravavelPeloUsuario":true,"pastaDoSistema":false,"temJanela":false,)"
                     R"("execucoes":1}],"janelas":[]})",
                     "O resumo da máquina deveria ter um texto UTF-8 no membro \"nome\" em uma imagem."}));

@@ -615,10 +615,15 @@ ArchiveSummary decodeSummary(std::string_view text) {
     if (document.HasParseError())
         fail("não é um JSON válido: erro na posição " + std::to_string(document.GetErrorOffset()));
     if (document.IsObject()) {
-        const auto version = document.FindMember("versao");
-        if (version != document.MemberEnd() && version->value.IsInt() && version->value.GetInt() > kSummaryVersion)
-            fail("foi gravado por uma versão mais nova do programa (versão " + std::to_string(version->value.GetInt()) +
-                 " do formato; esta lê até a " + std::to_string(kSummaryVersion) + ")");
+        // A newer version is told before any other refusal; walked as constants for clang's C++20.
+        const rapidjson::Value& root = document;
+        for (const auto& member : root.GetObject()) {
+            if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == "versao" &&
+                member.value.IsInt() && member.value.GetInt() > kSummaryVersion)
+                fail("foi gravado por uma versão mais nova do programa (versão " +
+                     std::to_string(member.value.GetInt()) + " do formato; esta lê até a " +
+                     std::to_string(kSummaryVersion) + ")");
+        }
     }
     const ObjectReader r(
         document, {"formato", "versao", "arquivo", "pasta", "regras", "erro", "partida", "constatacoes", "maquina"},

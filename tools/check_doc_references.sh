@@ -21,8 +21,10 @@ fi
 roots=" src tests scripts packaging bench docs devserver tools cmake .ci "
 src_folders=" $(find src -mindepth 1 -maxdepth 1 -type d -printf '%f ') "
 targets=" $(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([^: ]*\): .*/\1/p' | tr '\n' ' ') "
-functions=" $(grep -rhoE '^ *(function|macro)\((vorn[a-z0-9_]*)' --include=CMakeLists.txt --include='*.cmake' . |
-  sed 's/.*(//' | tr '\n' ' ') "
+# CMake's functions, and the interface libraries, which have no build rule of their own to list.
+functions=" $(grep -rhoE '^ *(function|macro|add_library)\((vorn[a-z0-9_]*)( INTERFACE)?' --include=CMakeLists.txt \
+  --include='*.cmake' src tests bench devserver cmake CMakeLists.txt | grep -v 'add_library([^ ]*$' | sed 's/.*(//; s/ .*//' |
+  tr '\n' ' ') "
 presets=" $(grep -oE '"name": *"[^"]+"' CMakePresets.json | sed 's/.*"\([^"]*\)"$/\1/' | tr '\n' ' ') "
 if [ "$targets" = "  " ]; then
   echo "no targets in $build_dir: configure it first" >&2

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016 # the backticks in single quotes are the documents', matched literally
 # Checks that what README.md and docs/*.md name in backticks is in the tree:
 #  - paths under the repository's top folders (`src/...`, `tests/...`, `scripts/...`, ...) and paths the tour
 #    gives relative to src/ (`match/session_record.cpp`) exist;

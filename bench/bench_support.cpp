@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "runtime/background_thread.h"
+#include "qt_runtime/background_thread.h"
 
 #include <algorithm>
 #include <cstdlib>

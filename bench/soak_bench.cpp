@@ -29,7 +29,7 @@
 #include "common/temp_dir.h"
 #include "dev_service.h"
 #include "qt/recording_interaction.h"
-#include "runtime/main_thread.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QApplication>
 #include <QComboBox>

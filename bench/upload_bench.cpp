@@ -20,12 +20,12 @@
 
 #include "common/temp_dir.h"
 #include "dev_service.h"
-#include "match/upload.h"
 #include "qt/recording_interaction.h"
-#include "runtime/background_task.h"
-#include "runtime/main_thread.h"
+#include "qt_match/upload.h"
+#include "qt_runtime/background_task.h"
+#include "qt_runtime/main_thread.h"
+#include "qt_service/service_settings.h"
 #include "service/protocol.h"
-#include "service/service_settings.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,8 +2,10 @@
 # Static analysis: every tracked C++ file of src/, tests/, devserver/ and bench/
 # against .clang-format (any difference is a finding, and the files are listed),
 # then clang-tidy (.clang-tidy) and cppcheck (tools/cppcheck-suppressions.txt)
-# over every src/**/*.cpp of a build's compile_commands.json. Exits non-zero on
-# any finding.
+# over every src/**/*.cpp of a build's compile_commands.json, and checks that
+# the paths, CMake targets and presets README.md and docs/*.md name are there
+# (tools/check_doc_references.sh, against the native build's targets). Exits
+# non-zero on any finding.
 #
 #   scripts/analyze.sh [native-build-dir [mingw-build-dir]]
 #
@@ -135,6 +137,9 @@ if [ "$analyze_win32" = 1 ]; then
   subset "$mingw_dir" src/platform/win32/ "$mingw_dir/analysis"
   echo "$(wc -l <"$mingw_dir/analysis/files.txt") Windows files of src/platform/win32 in $mingw_dir"
 fi
+
+section "documents"
+bash tools/check_doc_references.sh "$native_dir" || failed=1
 
 section "cppcheck"
 t=$SECONDS

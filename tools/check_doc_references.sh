@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016 # the backticks in single quotes are the documents', matched literally
 # Checks that what README.md and docs/*.md name in backticks is in the tree:
 #  - paths under the repository's top folders (`src/...`, `tests/...`, `scripts/...`, ...) and paths the tour
 #    gives relative to src/ (`match/session_record.cpp`) exist;
@@ -21,8 +22,10 @@ fi
 roots=" src tests scripts packaging bench docs devserver tools cmake .ci "
 src_folders=" $(find src -mindepth 1 -maxdepth 1 -type d -printf '%f ') "
 targets=" $(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([^: ]*\): .*/\1/p' | tr '\n' ' ') "
-functions=" $(grep -rhoE '^ *(function|macro)\((vorn[a-z0-9_]*)' --include=CMakeLists.txt --include='*.cmake' . |
-  sed 's/.*(//' | tr '\n' ' ') "
+# CMake's functions, and the interface libraries, which have no build rule of their own to list.
+functions=" $(grep -rhoE '^ *(function|macro|add_library)\((vorn[a-z0-9_]*)( INTERFACE)?' --include=CMakeLists.txt \
+  --include='*.cmake' src tests bench devserver cmake CMakeLists.txt | grep -v 'add_library([^ ]*$' | sed 's/.*(//; s/ .*//' |
+  tr '\n' ' ') "
 presets=" $(grep -oE '"name": *"[^"]+"' CMakePresets.json | sed 's/.*"\([^"]*\)"$/\1/' | tr '\n' ' ') "
 if [ "$targets" = "  " ]; then
   echo "no targets in $build_dir: configure it first" >&2

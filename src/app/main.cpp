@@ -1,6 +1,6 @@
-#include "app/crash_reporting.h"
 #include "app/start_sequence.h"
 #include "platform/running_marker.h"
+#include "program/crash_reporting.h"
 
 int main(int argc, char** argv) {
     installCrashReporting();

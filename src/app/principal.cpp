@@ -1,16 +1,16 @@
 #include "app/principal.h"
 
 #include "app/activity_indicator.h"
-#include "app/machine_texts.h"
 #include "app/status_bar.h"
 #include "app/version_check.h"
 #include "app/window_placement.h"
 #include "match/log_entries.h"
-#include "runtime/background_task.h"
-#include "runtime/error_report.h"
-#include "runtime/interaction.h"
+#include "program/machine_texts.h"
+#include "qt_runtime/background_task.h"
+#include "qt_runtime/error_report.h"
+#include "qt_runtime/interaction.h"
+#include "qt_service/request.h"
 #include "runtime/time_stamp.h"
-#include "service/request.h"
 
 #include <QApplication>
 #include <QCloseEvent>

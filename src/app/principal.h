@@ -1,8 +1,8 @@
 #pragma once
 
 #include "account/game_catalogue.h"
-#include "match/match_session.h"
-#include "service/service_settings.h"
+#include "qt_match/match_session.h"
+#include "qt_service/service_settings.h"
 
 #include <QMainWindow>
 

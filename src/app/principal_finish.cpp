@@ -3,7 +3,7 @@
 #include "app/activity_indicator.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
 
 #include <QProgressBar>
 #include <QPushButton>

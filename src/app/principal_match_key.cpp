@@ -6,10 +6,10 @@
 #include "app/qt_text.h"
 #include "app/status_bar.h"
 #include "match/match_answer.h"
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
+#include "qt_service/request.h"
 #include "runtime/time_stamp.h"
 #include "service/protocol.h"
-#include "service/request.h"
 
 #include <QComboBox>
 #include <QGroupBox>

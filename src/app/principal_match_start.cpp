@@ -3,7 +3,7 @@
 #include "app/principal.h"
 #include "app/status_bar.h"
 #include "match/match_rules.h"
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
 #include "runtime/shared_random.h"
 #include "runtime/time_stamp.h"
 

@@ -9,11 +9,11 @@
 #include "app/qt_text.h"
 #include "app/status_bar.h"
 #include "match/log_entries.h"
-#include "runtime/error_report.h"
-#include "runtime/interaction.h"
+#include "qt_runtime/error_report.h"
+#include "qt_runtime/interaction.h"
+#include "qt_service/request.h"
 #include "runtime/time_stamp.h"
 #include "service/protocol.h"
-#include "service/request.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
-#include "runtime/error_report.h"
+#include "qt_runtime/error_report.h"
 
 #include <QCheckBox>
 #include <QComboBox>

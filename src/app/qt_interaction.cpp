@@ -2,8 +2,8 @@
 
 #include "app/glossy_style.h"
 #include "platform/desktop.h"
-#include "runtime/background_thread.h"
-#include "runtime/main_thread.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QApplication>
 #include <QDesktopServices>

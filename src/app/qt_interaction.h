@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
 
 #include <functional>
 

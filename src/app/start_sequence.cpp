@@ -6,9 +6,9 @@
 #include "app/qt_interaction.h"
 #include "app/terminal_window.h"
 #include "platform/settings_location.h"
-#include "runtime/background_thread.h"
-#include "runtime/interaction.h"
-#include "runtime/main_thread.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/interaction.h"
+#include "qt_runtime/main_thread.h"
 #include "service/protocol.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/version_check.h"
 
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
+#include "qt_service/request.h"
 #include "service/protocol.h"
-#include "service/request.h"
 
 void VerificarVersao(Interaction& interaction, const ServiceSettings& service) {
     std::future<int> status = GetStatusCodeAsync(service, service.url(QString::fromLatin1(protocol::kVersionPath)));

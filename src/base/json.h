@@ -4,6 +4,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ std::string_view view(const rapidjson::Value& string);
 // The first member of that name of an object (JSON allows repeats; the first one counts); null when the value is
 // no object or has no such member.
 const rapidjson::Value* firstMember(const rapidjson::Value& object, std::string_view name);
+
+// How a reader takes a file's texts: byte for byte as they were written, or checked to be UTF-8.
+enum class TextBytes { AsWritten, CheckedUtf8 };
+
+// Parses `text` into `document` as one JSON object, iteratively (deep nesting cannot exhaust the stack). What
+// keeps it from being one, as the end of a Portuguese sentence ("está vazio", "não é um objeto JSON"...), or
+// nothing when it is one.
+std::optional<std::string> parseObject(rapidjson::Document& document, std::string_view text, TextBytes texts);
 
 // `text` in double quotes, for messages that name a member or a value.
 std::string quoted(std::string_view text);

@@ -318,22 +318,11 @@ std::string encodeSessionRecord(const SessionRecord& record) {
 }
 
 SessionRecord decodeSessionRecord(std::string_view text) {
-    if (text.empty())
-        fail("está vazio");
-    // Valid JSON never holds a raw NUL, and the parser would take one for the end of the text.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        fail("não é um JSON válido: caractere nulo na posição " + std::to_string(nul));
     rapidjson::Document document;
-    // Without encoding validation, so that the log's bytes come back exactly as they were written;
-    // iterative, so that deep nesting cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError()) {
-        if (document.GetErrorOffset() >= text.size())
-            fail("está incompleto: o texto termina antes do fim do JSON");
-        fail("não é um JSON válido: erro na posição " + std::to_string(document.GetErrorOffset()));
-    }
-    if (!document.IsObject())
-        fail("não é um objeto JSON");
+    // Texts byte for byte, so that the log's bytes come back exactly as they were written.
+    if (const std::optional<std::string> problem =
+            base::json::parseObject(document, text, base::json::TextBytes::AsWritten))
+        fail(*problem);
 
     const RecordReader reader(document);
     if (!reader.has(kFormat) || !reader.member(kFormat).IsString() || reader.text(kFormat) != kFormatName)

@@ -1,6 +1,7 @@
 #include "probes/extended_evidence.h"
 
 #include "base/calendar.h"
+#include "base/json.h"
 #include "platform/unicode.h"
 #include "probes/evidence_contract.h"
 
@@ -334,9 +335,7 @@ private:
     throw ExtendedEvidenceError("O arquivo de evidências " + what + ".");
 }
 
-std::string_view view(const rapidjson::Value& string) {
-    return {string.GetString(), string.GetStringLength()};
-}
+using base::json::view;
 
 // One member's value as it is read: its name and the object it is in, for the messages.
 struct Slot {
@@ -465,13 +464,7 @@ template <class Record> Record readObject(const rapidjson::Value& value, int ver
 }
 
 // The first member of that name, as the format and version are looked for before anything else is checked.
-const rapidjson::Value* firstMember(const rapidjson::Value& object, std::string_view name) {
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-        if (view(it->name) == name)
-            return &it->value;
-    }
-    return nullptr;
-}
+using base::json::firstMember;
 
 } // namespace
 
@@ -484,20 +477,11 @@ std::string encodeExtendedEvidence(const ExtendedEvidence& evidence) {
 }
 
 ExtendedEvidence decodeExtendedEvidence(std::string_view text) {
-    if (text.empty())
-        fail("está vazio");
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        fail("não é um JSON válido: caractere nulo na posição " + std::to_string(nul));
     rapidjson::Document document;
-    // Iterative, so that deep nesting cannot exhaust the stack; the encoding checked, as the format promises UTF-8.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    if (document.HasParseError()) {
-        if (document.GetErrorOffset() >= text.size())
-            fail("está incompleto: o texto termina antes do fim do JSON");
-        fail("não é um JSON válido: erro na posição " + std::to_string(document.GetErrorOffset()));
-    }
-    if (!document.IsObject())
-        fail("não é um objeto JSON");
+    // The encoding checked, as the format promises UTF-8.
+    if (const std::optional<std::string> problem =
+            base::json::parseObject(document, text, base::json::TextBytes::CheckedUtf8))
+        fail(*problem);
     const rapidjson::Value* format = firstMember(document, kFormat);
     if (!format || !format->IsString() || view(*format) != kFormatName)
         fail("não foi gravado por este programa: falta \"formato\": " + inQuotes(kFormatName));

@@ -1,7 +1,7 @@
-#include "app/crash_reporting.h"
+#include "program/crash_reporting.h"
 
-#include "app/program_version.h"
 #include "platform/unicode.h"
+#include "program/program_version.h"
 
 #include <filesystem>
 #include <system_error>

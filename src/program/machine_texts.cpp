@@ -1,4 +1,4 @@
-#include "app/machine_texts.h"
+#include "program/machine_texts.h"
 
 #include "platform/local_address.h"
 #include "platform/os_version.h"

@@ -3,13 +3,13 @@
 #include "account/sign_in.h"
 #include "match/match_answer.h"
 #include "match/match_rules.h"
-#include "match/session_context.h"
 #include "match/session_log.h"
 #include "match/session_record.h"
 #include "match/session_record_store.h"
-#include "match/upload.h"
 #include "probes/image_hashes.h"
-#include "service/service_settings.h"
+#include "qt_match/session_context.h"
+#include "qt_match/upload.h"
+#include "qt_service/service_settings.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "match/upload.h"
+#include "qt_match/upload.h"
 
 #include "match/finish_rules.h"
-#include "runtime/main_thread.h"
-#include "service/http_exchange.h"
+#include "qt_runtime/main_thread.h"
+#include "qt_service/http_exchange.h"
 #include "service/protocol.h"
 
 #include <utility>

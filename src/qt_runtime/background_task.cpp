@@ -1,8 +1,8 @@
-#include "runtime/background_task.h"
+#include "qt_runtime/background_task.h"
 
-#include "runtime/background_thread.h"
-#include "runtime/error_report.h"
-#include "runtime/main_thread.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/error_report.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QObject>
 #include <QPointer>

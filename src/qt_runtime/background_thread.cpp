@@ -1,4 +1,4 @@
-#include "runtime/background_thread.h"
+#include "qt_runtime/background_thread.h"
 
 #include <QCoreApplication>
 

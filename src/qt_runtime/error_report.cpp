@@ -1,7 +1,7 @@
-#include "runtime/error_report.h"
+#include "qt_runtime/error_report.h"
 
+#include "qt_runtime/interaction.h"
 #include "runtime/error_text.h"
-#include "runtime/interaction.h"
 
 #include <utility>
 

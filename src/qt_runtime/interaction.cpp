@@ -1,4 +1,4 @@
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
 
 Interaction::~Interaction() = default;
 

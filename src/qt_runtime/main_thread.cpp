@@ -1,4 +1,4 @@
-#include "runtime/main_thread.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>

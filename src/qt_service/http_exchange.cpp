@@ -1,9 +1,9 @@
-#include "service/http_exchange.h"
+#include "qt_service/http_exchange.h"
 
-#include "runtime/background_thread.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_service/transport_failure.h"
 #include "service/form_body.h"
 #include "service/protocol.h"
-#include "service/transport_failure.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/service_settings.h"
+#include "qt_service/service_settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "service/request.h"
+#include "qt_service/request.h"
 
-#include "runtime/background_thread.h"
-#include "runtime/interaction.h"
-#include "runtime/main_thread.h"
-#include "service/http_exchange.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/interaction.h"
+#include "qt_runtime/main_thread.h"
+#include "qt_service/http_exchange.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "qt_service/service_settings.h"
 #include "service/form_body.h"
 #include "service/json_answer.h"
-#include "service/service_settings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "service/service_settings.h"
+#include "qt_service/service_settings.h"
 
-#include "service/build_settings.h"
+#include "qt_service/build_settings.h"
 
 #include <QSslCertificate>
 

@@ -1,4 +1,4 @@
-#include "service/transport_failure.h"
+#include "qt_service/transport_failure.h"
 
 namespace {
 

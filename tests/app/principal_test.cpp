@@ -1,9 +1,9 @@
 #include "app/activity_indicator.h"
 #include "app/labeled_edit.h"
-#include "app/machine_texts.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
+#include "program/machine_texts.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/principal.h"
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

@@ -7,7 +7,7 @@
 #include "app/qt_interaction.h"
 #include "app/status_bar.h"
 #include "app/terminal_window.h"
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

@@ -8,7 +8,7 @@
 #include "app/status_bar.h"
 #include "match/session_record_store.h"
 #include "platform/unicode.h"
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

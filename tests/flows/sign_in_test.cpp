@@ -2,7 +2,7 @@
 #include "app/labeled_edit.h"
 #include "app/principal.h"
 #include "app/status_bar.h"
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

@@ -1,6 +1,6 @@
 #include "app/activity_indicator.h"
 #include "app/principal.h"
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 #include "common/temp_dir.h"
 #include "qt/recording_interaction.h"

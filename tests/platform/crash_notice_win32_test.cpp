@@ -1,10 +1,10 @@
 // The player's notice after a fault on Windows is a real message box of the
 // dying process, with the report's path; closing it lets the process end with
 // the fault's code. The box is found and read here as a person would see it.
-#include "app/crash_reporting.h"
 #include "common/temp_dir.h"
 #include "platform/unicode.h"
 #include "platform/win32/unique_handle.h"
+#include "program/crash_reporting.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 //   crash_trigger null-write|divide|abort|terminate|thread|stack-overflow [box]
 //
 // With "box" the notice is the player's own (a message box on Windows).
-#include "app/crash_reporting.h"
 #include "match/session_record_store.h"
+#include "program/crash_reporting.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/machine_texts.h"
+#include "program/machine_texts.h"
 
 #include "common/temp_dir.h"
 

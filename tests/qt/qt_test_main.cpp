@@ -1,8 +1,8 @@
 // GoogleTest's main for tests that need a QApplication (Qt's offscreen
 // platform unless the environment names another; on Windows the client's
 // own "windows" platform, the only one its static Qt carries).
-#include "runtime/background_thread.h"
-#include "runtime/main_thread.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qt/printers.h"
-#include "runtime/interaction.h"
+#include "qt_runtime/interaction.h"
 
 #include <QList>
 #include <QString>

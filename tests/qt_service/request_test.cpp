@@ -1,7 +1,7 @@
-#include "service/http_exchange.h"
+#include "qt_service/http_exchange.h"
+#include "qt_service/request.h"
+#include "qt_service/service_fixture.h"
 #include "service/protocol.h"
-#include "service/request.h"
-#include "service/service_fixture.h"
 
 #include "qt/recording_interaction.h"
 

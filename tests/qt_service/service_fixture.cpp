@@ -1,4 +1,4 @@
-#include "service/service_fixture.h"
+#include "qt_service/service_fixture.h"
 
 ServiceFixture::ServiceFixture(vorn::testsupport::DevServiceOptions options)
     : service(std::move(options)), settings{QString::fromStdString(service.baseUrl()),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dev_service.h"
-#include "service/service_settings.h"
+#include "qt_service/service_settings.h"
 
 #include <QString>
 

@@ -13,10 +13,10 @@
 #include "app/labeled_edit.h"
 #include "app/memo_box.h"
 #include "app/principal.h"
-#include "match/match_session.h"
-#include "runtime/background_thread.h"
-#include "runtime/interaction.h"
-#include "runtime/main_thread.h"
+#include "qt_match/match_session.h"
+#include "qt_runtime/background_thread.h"
+#include "qt_runtime/interaction.h"
+#include "qt_runtime/main_thread.h"
 
 #include <QApplication>
 #include <QComboBox>

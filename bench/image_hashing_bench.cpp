@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : paths)
         command += " '" + path + "'";
     static_cast<void>(std::system((command + " > /dev/null").c_str()));
+    rusage catUsage{};
+    getrusage(RUSAGE_CHILDREN, &catUsage);
 
     command.replace(0, 3, "openssl dgst -sha256");
     auto start = Clock::now();
@@ -142,7 +144,13 @@ int main(int argc, char** argv) {
     const double opensslSeconds = secondsSince(start);
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("openssl dgst -sha256: %6.2f s wall (%.2f GB/s)\n", opensslSeconds, gigabytes / opensslSeconds);
+    const auto cpuOf = [](const rusage& usage) {
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double opensslCpu = cpuOf(children) - cpuOf(catUsage);
+    std::printf("openssl dgst -sha256: %6.2f s wall (%.2f GB/s), %.2f s CPU\n", opensslSeconds,
+                gigabytes / opensslSeconds, opensslCpu);
 
     double cpuBefore = processCpuSeconds();
     start = Clock::now();

@@ -14,10 +14,12 @@ struct EvidenceSettings {
 };
 
 // How long a run waits, from the moment it hands its images over, for their
-// records to go into its own evidence file. Ticks are at least six minutes
-// apart; what is not recorded by then goes into a later run's file, with the
-// moment of the run that saw it.
-inline constexpr std::chrono::minutes kImageHashingWait{3};
+// records to go into its own evidence file: the screenshot and the clip take
+// part of it. The hashing yields to everything else, so on a machine the game
+// keeps busy it may need longer: what is not recorded by then goes into a
+// later run's file, with the moment of the run that saw it, rather than keep
+// the run (and the match's finish) waiting.
+inline constexpr std::chrono::seconds kImageHashingWait{30};
 
 // One evidence run, on the calling (background) thread: one snapshot of the
 // windows and processes, and from it the window list, the process list and

@@ -107,7 +107,7 @@ TEST(ExtendedEvidenceReport, GivesTheReadersReasonForAFileItRefuses) {
     const std::vector<Shown> expected{{"Arquivo de evidências ilegível",
                                        3,
                                        {"ev_AbcdefghiC.json: O arquivo de evidências foi gravado por uma versão mais "
-                                        "nova do programa (versão 9 do formato; esta lê até a 1)."}}};
+                                        "nova do programa (versão 9 do formato; esta lê até a 2)."}}};
     EXPECT_EQ(reportOf(spec).findings, expected);
 }
 

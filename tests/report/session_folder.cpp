@@ -119,8 +119,8 @@ probes::ExtendedEvidence plainExtendedEvidence() {
                            process(2200, "explorer.exe", "C:\\Windows\\explorer.exe"),
                            process(3120, "jogo.exe", "C:\\Jogos\\X\\jogo.exe"),
                            process(3300, "vorn-anticheat.exe", "C:\\Program Files\\Vorn\\vorn-anticheat.exe")}};
-    evidence.images = {
-        {"C:\\Jogos\\X\\jogo.exe", probes::ImageState::Hashed, 104857600, std::string(64, 'a'), std::nullopt}};
+    evidence.images = {{"C:\\Jogos\\X\\jogo.exe", probes::ImageState::Hashed, 104857600, std::string(64, 'a'),
+                        std::nullopt, std::nullopt, evidence.takenAt}};
     return evidence;
 }
 

@@ -1,7 +1,7 @@
 #include "report/archive_digest.h"
 
 #include "platform/unicode.h"
-#include "runtime/sha256.h"
+#include "base/sha256.h"
 
 #include <fstream>
 #include <functional>
@@ -25,10 +25,10 @@ namespace {
 
 // The one place the report hashes: `feed` hands the bytes in pieces to `add`; false when they could not be read.
 std::string sha256Of(const std::function<bool(const std::function<void(const char*, std::size_t)>&)>& feed) {
-    Sha256 digest;
+    base::Sha256 digest;
     if (!feed([&digest](const char* data, std::size_t size) { digest.update(data, size); }))
         return {};
-    return hexDigest(digest.finish());
+    return base::hexDigest(digest.finish());
 }
 
 } // namespace

@@ -166,9 +166,9 @@ int main(int argc, char** argv) {
             probes::writeWindowListFrom(session, snapshot);
             probes::writeProcessListFrom(session, snapshot.processes);
             seen.submit(probes::imagePathsOf(snapshot), probes::formatUtcTime(snapshot.takenAtMs));
-            probes::writeExtendedEvidence(session, probes::extendedEvidenceFrom(
-                                                       snapshot, seen.takeRecorded(Clock::time_point::max()),
-                                                       seen.sizeLimit()));
+            probes::writeExtendedEvidence(
+                session,
+                probes::extendedEvidenceFrom(snapshot, seen.takeRecorded(Clock::time_point::max()), seen.sizeLimit()));
         }
         wholeRun.push_back(millisecondsSince(start));
         if (run == 0)

@@ -41,7 +41,9 @@ trap 'summary $?' EXIT
 export TSAN_OPTIONS="halt_on_error=0 report_signal_unsafe=0 suppressions=$PWD/tests/sanitizers/tsan.supp"
 # Tests that need a real X display (window lists, screen capture) find one here;
 # the widget tests use Qt's offscreen platform regardless.
-in_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+# -noreset: the X tests open and close their own connections, and a server that resets whenever its last client
+# leaves refuses the next connection while it does.
+in_display() { xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"; }
 
 section "native build and tests"
 cmake --preset dev

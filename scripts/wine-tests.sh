@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${VORN_WINE_TESTS_DISPLAY:-}" ]; then
-  exec env VORN_WINE_TESTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec env VORN_WINE_TESTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 broker=${VORN_NATIVE_BUILD:-build/dev}/tests/support/vorn-devservice-broker

@@ -1,7 +1,7 @@
 #include "report/archive_digest.h"
 
-#include "platform/unicode.h"
 #include "base/sha256.h"
+#include "platform/unicode.h"
 
 #include <fstream>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "base/calendar.h"
 #include "base/enum_names.h"
 #include "base/json.h"
+#include "base/member_count.h"
 
 #include <algorithm>
 #include <array>
@@ -58,24 +59,7 @@ constexpr std::array kRecordMembers{
     RecordMember{"etapa", &SessionRecord::stage},
 };
 
-// Converts to the type of any member, to count how many initialisers the record takes.
-struct AnyMember {
-    // Implicit on purpose: it stands for any member's initialiser. Only named in unevaluated operands.
-    template <class T> operator T() const; // NOLINT(google-explicit-constructor)
-};
-
-template <class T, std::size_t... I> constexpr bool initialisableWith(std::index_sequence<I...> /*unused*/) {
-    return requires {
-        T{(static_cast<void>(I), AnyMember{})...};
-    };
-}
-
-template <class T, std::size_t count = 0> constexpr std::size_t memberCount() {
-    if constexpr (initialisableWith<T>(std::make_index_sequence<count + 1>()))
-        return memberCount<T, count + 1>();
-    else
-        return count;
-}
+using base::memberCount;
 
 // A member added to the record and not to the table would be lost at every resume.
 static_assert(memberCount<SessionRecord>() == kRecordMembers.size(), "every member of SessionRecord is in the table");
@@ -244,8 +228,8 @@ private:
     const rapidjson::Value& m_object;
 };
 
-std::string_view stageName(SessionStage stage) {
-    if (const std::optional<std::string_view> name = base::nameOf(kStageNames, stage))
+std::string_view stageName(SessionStage which) {
+    if (const std::optional<std::string_view> name = base::nameOf(kStageNames, which))
         return *name;
     // Written without its value, the record could never be read back.
     throw std::invalid_argument("Etapa desconhecida no registro da partida: " +

@@ -2,6 +2,7 @@
 
 #include "base/calendar.h"
 #include "base/json.h"
+#include "base/member_count.h"
 #include "platform/unicode.h"
 #include "probes/evidence_contract.h"
 
@@ -243,24 +244,7 @@ template <> struct Shape<ImageSignature> {
     }};
 };
 
-// Converts to the type of any member, to count how many initialisers a record takes.
-struct AnyMember {
-    // Implicit on purpose: it stands for any member's initialiser. Only named in unevaluated operands.
-    template <class T> operator T() const; // NOLINT(google-explicit-constructor)
-};
-
-template <class T, std::size_t... I> constexpr bool initialisableWith(std::index_sequence<I...> /*unused*/) {
-    return requires {
-        T{(static_cast<void>(I), AnyMember{})...};
-    };
-}
-
-template <class T, std::size_t count = 0> constexpr std::size_t memberCount() {
-    if constexpr (initialisableWith<T>(std::make_index_sequence<count + 1>()))
-        return memberCount<T, count + 1>();
-    else
-        return count;
-}
+using base::memberCount;
 
 // A field added to a record and not to its table would be silently left out of every file.
 template <class Record> constexpr bool everyFieldInTable() {

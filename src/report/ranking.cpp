@@ -14,7 +14,7 @@ namespace {
 // from a temporary folder) weighs little; the notes nearly nothing.
 struct RuleWeight {
     const char* rule;
-    double weight;
+    double weight; // cppcheck-suppress unusedStructMember
 };
 constexpr RuleWeight kRuleWeights[] = {
     {"captura-identica", 10},

@@ -260,10 +260,10 @@ public:
             const auto found = std::find(m_members.begin(), m_members.end(), name);
             if (found == m_members.end())
                 fail("tem um membro desconhecido em " + m_what + ": " + inQuotes(name));
-            const auto index = static_cast<std::size_t>(found - m_members.begin());
-            if (m_values[index])
+            const auto position = static_cast<std::size_t>(found - m_members.begin());
+            if (m_values[position])
                 fail("repete o membro " + inQuotes(name) + " em " + m_what);
-            m_values[index] = &member.value;
+            m_values[position] = &member.value;
         }
         for (std::size_t i = 0; i < m_members.size(); ++i) {
             if (!m_values[i])

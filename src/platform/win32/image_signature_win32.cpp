@@ -70,6 +70,8 @@ std::vector<BYTE> fileHash(const CatalogAdmin& admin, HANDLE file) {
                      : CryptCATAdminCalcHashFromFileHandle(file, &size, hash, 0);
     };
     calculate(nullptr);
+    // The call above sets `size` through the lambda's reference, which cppcheck does not follow.
+    // cppcheck-suppress knownConditionTrueFalse
     if (size == 0)
         return {};
     std::vector<BYTE> hash(size);

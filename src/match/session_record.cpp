@@ -233,7 +233,7 @@ std::string_view stageName(SessionStage which) {
         return *name;
     // Written without its value, the record could never be read back.
     throw std::invalid_argument("Etapa desconhecida no registro da partida: " +
-                                std::to_string(static_cast<int>(stage)));
+                                std::to_string(static_cast<int>(which)));
 }
 
 void writeMember(Writer& writer, const RecordMember& member, const SessionRecord& record) {

@@ -163,8 +163,8 @@ template <class Record> struct Member {
 template <class Record> struct Shape;
 
 template <> struct Shape<ExtendedEvidence> {
-    static constexpr std::string_view what = "o arquivo";
-    static constexpr std::array<Member<ExtendedEvidence>, 7> members{{
+    static constexpr std::string_view kWhat = "o arquivo";
+    static constexpr std::array<Member<ExtendedEvidence>, 7> kMembers{{
         {"plataforma", &ExtendedEvidence::platform},
         {"momento", &ExtendedEvidence::takenAt},
         {"limiteHashBytes", &ExtendedEvidence::hashSizeLimit},
@@ -176,8 +176,8 @@ template <> struct Shape<ExtendedEvidence> {
 };
 
 template <> struct Shape<EvidenceWindow> {
-    static constexpr std::string_view what = "uma janela";
-    static constexpr std::array<Member<EvidenceWindow>, 18> members{{
+    static constexpr std::string_view kWhat = "uma janela";
+    static constexpr std::array<Member<EvidenceWindow>, 18> kMembers{{
         {"ordemZ", &EvidenceWindow::zOrder},
         {"pid", &EvidenceWindow::processId},
         {"pidDoServidorX", &EvidenceWindow::processIdFromServer, 2},
@@ -200,8 +200,8 @@ template <> struct Shape<EvidenceWindow> {
 };
 
 template <> struct Shape<WindowRectangle> {
-    static constexpr std::string_view what = "um retângulo";
-    static constexpr std::array<Member<WindowRectangle>, 4> members{{
+    static constexpr std::string_view kWhat = "um retângulo";
+    static constexpr std::array<Member<WindowRectangle>, 4> kMembers{{
         {"esquerda", &WindowRectangle::left},
         {"topo", &WindowRectangle::top},
         {"direita", &WindowRectangle::right},
@@ -210,8 +210,8 @@ template <> struct Shape<WindowRectangle> {
 };
 
 template <> struct Shape<EvidenceProcess> {
-    static constexpr std::string_view what = "um processo";
-    static constexpr std::array<Member<EvidenceProcess>, 6> members{{
+    static constexpr std::string_view kWhat = "um processo";
+    static constexpr std::array<Member<EvidenceProcess>, 6> kMembers{{
         {"pid", &EvidenceProcess::processId},
         {"pidPai", &EvidenceProcess::parentId},
         {"nome", &EvidenceProcess::name},
@@ -222,8 +222,8 @@ template <> struct Shape<EvidenceProcess> {
 };
 
 template <> struct Shape<EvidenceImage> {
-    static constexpr std::string_view what = "uma imagem";
-    static constexpr std::array<Member<EvidenceImage>, 7> members{{
+    static constexpr std::string_view kWhat = "uma imagem";
+    static constexpr std::array<Member<EvidenceImage>, 7> kMembers{{
         {"caminho", &EvidenceImage::path},
         {"vistaEm", &EvidenceImage::seenAt, 2},
         {"situacao", &EvidenceImage::state},
@@ -235,8 +235,8 @@ template <> struct Shape<EvidenceImage> {
 };
 
 template <> struct Shape<ImageSignature> {
-    static constexpr std::string_view what = "uma assinatura";
-    static constexpr std::array<Member<ImageSignature>, 4> members{{
+    static constexpr std::string_view kWhat = "uma assinatura";
+    static constexpr std::array<Member<ImageSignature>, 4> kMembers{{
         {"veredito", &ImageSignature::verdict},
         {"forma", &ImageSignature::kind},
         {"signatario", &ImageSignature::signer},
@@ -248,7 +248,7 @@ using base::memberCount;
 
 // A field added to a record and not to its table would be silently left out of every file.
 template <class Record> constexpr bool everyFieldInTable() {
-    return memberCount<Record>() == Shape<Record>::members.size();
+    return memberCount<Record>() == Shape<Record>::kMembers.size();
 }
 static_assert(everyFieldInTable<ExtendedEvidence>() && everyFieldInTable<EvidenceWindow>() &&
                   everyFieldInTable<WindowRectangle>() && everyFieldInTable<EvidenceProcess>() &&
@@ -286,7 +286,7 @@ public:
         m_writer.EndArray();
     }
     template <class Record>
-    requires requires { Shape<Record>::members; }
+    requires requires { Shape<Record>::kMembers; }
     void put(const Record& record) {
         m_writer.StartObject();
         putMembers(record);
@@ -306,7 +306,7 @@ public:
 
 private:
     template <class Record> void putMembers(const Record& record) {
-        for (const Member<Record>& member : Shape<Record>::members) {
+        for (const Member<Record>& member : Shape<Record>::kMembers) {
             name(member.name);
             std::visit([&](auto field) { put(record.*field); }, member.field);
         }
@@ -406,13 +406,13 @@ struct Reading {
             out.push_back(readObject<T>(item, version));
     }
     template <class Record>
-    requires requires { Shape<Record>::members; }
+    requires requires { Shape<Record>::kMembers; }
     void operator()(const Slot& slot, Record& out) const { out = readObject<Record>(slot.value, version); }
 };
 
 // Whether the member is one a file of this version holds.
 template <class Record> const Member<Record>* memberNamed(std::string_view name, int version) {
-    for (const Member<Record>& member : Shape<Record>::members) {
+    for (const Member<Record>& member : Shape<Record>::kMembers) {
         if (member.name == name && member.since <= version)
             return &member;
     }
@@ -421,27 +421,27 @@ template <class Record> const Member<Record>* memberNamed(std::string_view name,
 
 // Each member a file of this version holds, present once and nothing else, read with its type.
 template <class Record> Record readObject(const rapidjson::Value& value, int version) {
-    constexpr std::string_view what = Shape<Record>::what;
+    constexpr std::string_view kWhat = Shape<Record>::kWhat;
     if (!value.IsObject())
-        fail("deveria ter um objeto em " + std::string(what));
-    constexpr bool topLevel = std::is_same_v<Record, ExtendedEvidence>;
+        fail("deveria ter um objeto em " + std::string(kWhat));
+    constexpr bool kTopLevel = std::is_same_v<Record, ExtendedEvidence>;
     std::set<std::string_view> seen;
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) {
         const std::string_view name = view(it->name);
-        const bool marker = topLevel && (name == kFormat || name == kVersionMember);
+        const bool marker = kTopLevel && (name == kFormat || name == kVersionMember);
         if (!marker && !memberNamed<Record>(name, version))
-            fail("tem um membro desconhecido em " + std::string(what) + ": " + inQuotes(name));
+            fail("tem um membro desconhecido em " + std::string(kWhat) + ": " + inQuotes(name));
         if (!seen.insert(name).second)
-            fail("repete o membro " + inQuotes(name) + " em " + std::string(what));
+            fail("repete o membro " + inQuotes(name) + " em " + std::string(kWhat));
     }
     Record record{};
-    for (const Member<Record>& member : Shape<Record>::members) {
+    for (const Member<Record>& member : Shape<Record>::kMembers) {
         if (member.since > version)
             continue;
         const auto found = value.FindMember(rapidjson::StringRef(member.name.data(), member.name.size()));
         if (found == value.MemberEnd())
-            fail("não tem o membro " + inQuotes(member.name) + " em " + std::string(what));
-        const Slot slot{found->value, member.name, what};
+            fail("não tem o membro " + inQuotes(member.name) + " em " + std::string(kWhat));
+        const Slot slot{found->value, member.name, kWhat};
         std::visit([&](auto field) { Reading{version}(slot, record.*field); }, member.field);
     }
     return record;
@@ -478,7 +478,7 @@ ExtendedEvidence decodeExtendedEvidence(std::string_view text) {
     if (version->GetInt() < kOldestVersion)
         fail("tem uma versão de formato desconhecida: " + std::to_string(version->GetInt()));
 
-    ExtendedEvidence evidence = readObject<ExtendedEvidence>(document, version->GetInt());
+    auto evidence = readObject<ExtendedEvidence>(document, version->GetInt());
     if (version->GetInt() < 2) {
         // Before the moment was recorded per image, every image was one its own run saw first.
         for (EvidenceImage& image : evidence.images)

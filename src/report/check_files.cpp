@@ -1,12 +1,10 @@
 #include "report/findings.h"
 
 namespace report {
+namespace {
 
-// Files the log's runs imply and the archive lacks; files no run accounts for;
-// entries that failed their checks; extended evidence the client's reader refuses; a log that is missing or not the
-// client's text.
-void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
-    const MatchEvidence& evidence = input.evidence;
+// A log that is missing or not the client's text.
+void checkLog(const MatchEvidence& evidence, std::vector<Finding>& findings) {
     if (!evidence.log.present)
         findings.push_back({Severity::Serious, "sem-log", "O arquivo não tem o Log.log", {}, {}, {}});
     else if (evidence.log.unassignedBytes)
@@ -16,6 +14,10 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
                             {"Mostrados como U+0081, U+008D, U+008F, U+0090 ou U+009D"},
                             {},
                             {}});
+}
+
+// Files the log's runs imply and the archive lacks.
+void checkRunFiles(const MatchEvidence& evidence, std::vector<Finding>& findings) {
     const bool clipsRecorded = !evidence.clips.empty();
     for (std::size_t r = 0; r < evidence.runs.size(); ++r) {
         const Run& run = evidence.runs[r];
@@ -54,20 +56,10 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
                                 {r},
                                 {}});
     }
-    if (!evidence.unaccounted.empty())
-        findings.push_back({Severity::Warning,
-                            "arquivos-sem-execucao",
-                            "Arquivos que nenhuma execução explica",
-                            evidence.unaccounted,
-                            {},
-                            {}});
-    if (!evidence.corrupt.empty())
-        findings.push_back({Severity::Serious,
-                            "arquivos-corrompidos",
-                            "Arquivos corrompidos no arquivo compactado",
-                            evidence.corrupt,
-                            {},
-                            {}});
+}
+
+// Extended evidence the client's reader refuses, each with the run that wrote it.
+void checkExtendedFiles(const MatchEvidence& evidence, std::vector<Finding>& findings) {
     for (std::size_t i = 0; i < evidence.extendedEvidence.size(); ++i) {
         const ExtendedFile& file = evidence.extendedEvidence[i];
         if (file.content)
@@ -84,6 +76,32 @@ void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
                             runsOf(run),
                             {}});
     }
+}
+
+} // namespace
+
+// Files the log's runs imply and the archive lacks; files no run accounts for;
+// entries that failed their checks; extended evidence the client's reader refuses; a log that is missing or not the
+// client's text.
+void checkFiles(const CheckInput& input, std::vector<Finding>& findings) {
+    const MatchEvidence& evidence = input.evidence;
+    checkLog(evidence, findings);
+    checkRunFiles(evidence, findings);
+    if (!evidence.unaccounted.empty())
+        findings.push_back({Severity::Warning,
+                            "arquivos-sem-execucao",
+                            "Arquivos que nenhuma execução explica",
+                            evidence.unaccounted,
+                            {},
+                            {}});
+    if (!evidence.corrupt.empty())
+        findings.push_back({Severity::Serious,
+                            "arquivos-corrompidos",
+                            "Arquivos corrompidos no arquivo compactado",
+                            evidence.corrupt,
+                            {},
+                            {}});
+    checkExtendedFiles(evidence, findings);
     const auto longList = [&findings](const ListFile& list, std::optional<std::size_t> run) {
         if (list.lineCount > kMaxListLines)
             findings.push_back({Severity::Warning,

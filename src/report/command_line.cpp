@@ -51,35 +51,49 @@ std::string helpText() {
            "2 para um erro de uso.\n";
 }
 
+namespace {
+
+// An option that takes a value may be given once.
+void setOnce(std::optional<std::filesystem::path>& slot, const std::string& option, std::filesystem::path value) {
+    if (slot)
+        throw std::invalid_argument("A opção " + option + " foi dada mais de uma vez.");
+    slot = std::move(value);
+}
+
+// What the options ask together, once every one was read.
+void checkTogether(const Arguments& arguments, bool outputGiven) {
+    if (arguments.inputs.empty())
+        throw std::invalid_argument("Nenhum arquivo ou pasta para ler.");
+    if (!outputGiven || arguments.output.empty())
+        throw std::invalid_argument("Falta a pasta de saída (-o SAÍDA).");
+    if (arguments.mode == Mode::Summarise && arguments.jsonLines)
+        throw std::invalid_argument("A opção --json não vale com --resumir: dê-a com --de-resumos.");
+    if (arguments.mode == Mode::FromSummaries && arguments.watchList)
+        throw std::invalid_argument("A opção --lista-de-vigilancia não vale com --de-resumos: dê-a com --resumir.");
+}
+
+} // namespace
+
 Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments arguments;
-    bool outputGiven = false;
+    std::optional<std::filesystem::path> output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto value = [&](const char* option) {
+        const auto value = [&]() {
             if (i + 1 >= args.size())
-                throw std::invalid_argument(std::string("A opção ") + option + " precisa de um valor.");
+                throw std::invalid_argument("A opção " + arg + " precisa de um valor.");
             return platform::pathFromUtf8(args[++i]);
         };
         if (arg == "-h" || arg == "--help") {
             arguments.help = true;
         } else if (arg == "-o") {
-            if (outputGiven)
-                throw std::invalid_argument("A opção -o foi dada mais de uma vez.");
-            arguments.output = value("-o");
-            outputGiven = true;
+            setOnce(output, arg, value());
         } else if (arg == "--conhecidos") {
-            if (arguments.knownSoftware)
-                throw std::invalid_argument("A opção --conhecidos foi dada mais de uma vez.");
-            arguments.knownSoftware = value("--conhecidos");
+            setOnce(arguments.knownSoftware, arg, value());
         } else if (arg == "--lista-de-vigilancia") {
-            if (arguments.watchList)
-                throw std::invalid_argument("A opção --lista-de-vigilancia foi dada mais de uma vez.");
-            arguments.watchList = value("--lista-de-vigilancia");
+            setOnce(arguments.watchList, arg, value());
         } else if (arg == "--json") {
-            if (arguments.jsonLines)
-                throw std::invalid_argument("A opção --json foi dada mais de uma vez.");
-            arguments.jsonLines = value("--json");
+            setOnce(arguments.jsonLines, arg, value());
         } else if (arg == "--resumir" || arg == "--de-resumos") {
             if (arguments.mode != Mode::Report)
                 throw std::invalid_argument("Dê só uma das opções --resumir e --de-resumos.");
@@ -92,14 +106,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     }
     if (arguments.help)
         return arguments;
-    if (arguments.inputs.empty())
-        throw std::invalid_argument("Nenhum arquivo ou pasta para ler.");
-    if (!outputGiven || arguments.output.empty())
-        throw std::invalid_argument("Falta a pasta de saída (-o SAÍDA).");
-    if (arguments.mode == Mode::Summarise && arguments.jsonLines)
-        throw std::invalid_argument("A opção --json não vale com --resumir: dê-a com --de-resumos.");
-    if (arguments.mode == Mode::FromSummaries && arguments.watchList)
-        throw std::invalid_argument("A opção --lista-de-vigilancia não vale com --de-resumos: dê-a com --resumir.");
+    if (output)
+        arguments.output = *output;
+    checkTogether(arguments, output.has_value());
     return arguments;
 }
 

@@ -69,7 +69,8 @@ int run(const std::vector<std::string>& args) {
             job.archives = report::archivesToRead(arguments.inputs);
         job.output = arguments.output;
         job.jsonLines = arguments.jsonLines;
-        std::string watchListText, knownText;
+        std::string watchListText;
+        std::string knownText;
         if (arguments.watchList)
             job.watchList = loadWatchList(*arguments.watchList, watchListText);
         job.known = loadKnownSoftware(arguments.knownSoftware, knownText);

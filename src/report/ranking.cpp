@@ -96,8 +96,8 @@ void LeagueCounts::add(const std::vector<Finding>& matchFindings) {
 }
 
 double baseWeight(const std::string& rule, Severity severity) {
-    const auto listed = std::find_if(std::begin(kRuleWeights), std::end(kRuleWeights),
-                                     [&rule](const RuleWeight& entry) { return rule == entry.rule; });
+    const auto* const listed = std::find_if(std::begin(kRuleWeights), std::end(kRuleWeights),
+                                            [&rule](const RuleWeight& entry) { return rule == entry.rule; });
     return (listed == std::end(kRuleWeights) ? kUnlistedWeight : listed->weight) * levelFactor(severity);
 }
 

@@ -205,7 +205,7 @@ std::vector<Entry> summariseAll(const ReportJob& job, const OpenArchive& open, s
         bool openedThis = false;
         const ArchiveSummary summary = summariseOne(job.archives[i], folders[i], job, open, openedThis);
         entries[i] = entryOf(summary, job.output / platform::pathFromUtf8(folders[i]) / kSummaryFileName);
-        wasOpened[i] = openedThis;
+        wasOpened[i] = static_cast<char>(openedThis);
         const std::lock_guard lock(progressLock);
         if (league)
             league->summarised(i, entries);

@@ -75,7 +75,7 @@ void writeList(SummaryWriter& w, const ListFile& list) {
 
 void writeMedia(SummaryWriter& w, const MediaFile& file) {
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016" PRIx64, file.hash);
+    static_cast<void>(std::snprintf(hash, sizeof hash, "%016" PRIx64, file.hash));
     w.raw().StartObject();
     w.name("entrada");
     w.text(file.entryName);

@@ -33,6 +33,12 @@ CaptureAffinity affinityOf(const std::optional<probes::DisplayAffinity>& affinit
     return CaptureAffinity::Other;
 }
 
+std::string signerOf(const probes::ImageSignature& signature) {
+    if (signature.verdict == probes::SignatureVerdict::Trusted && signature.signer)
+        return *signature.signer;
+    return {};
+}
+
 // Everything but the runs and the title shown: one look.
 auto lookKey(const WindowFact& w) {
     return std::tie(w.owner, w.windowClass, w.titlePattern, w.topmost, w.layered, w.clickThrough, w.toolWindow,
@@ -55,6 +61,8 @@ public:
         for (const probes::EvidenceImage& image : content.images) {
             if (image.sha256)
                 m_currentHash[image.path] = *image.sha256;
+            if (image.signature)
+                m_currentSigner[image.path] = signerOf(*image.signature);
         }
         if (content.processes) {
             m_facts.listedRuns |= bit;
@@ -81,6 +89,8 @@ private:
         image.name = split.name;
         image.folder = split.folder;
         image.sha256 = sha256;
+        if (const auto signer = m_currentSigner.find(path); signer != m_currentSigner.end())
+            image.signer = signer->second;
         image.userWritable = inUserWritableFolder(m_facts.platform, path);
         image.systemFolder = inSystemFolder(m_facts.platform, path);
         m_facts.images.push_back(std::move(image));
@@ -120,6 +130,9 @@ private:
 
     MachineFacts& m_facts;
     std::map<std::string, std::string> m_currentHash; // the path's latest hash up to this run
+    // The path's signer as Windows judged it: its name when trusted, empty when it was asked and not trusted (an
+    // unsigned or forged copy must not pass for the vendor's program); absent where nothing was asked (Linux).
+    std::map<std::string, std::string> m_currentSigner;
     std::map<std::pair<std::string, std::optional<std::string>>, std::uint32_t> m_images;
     std::map<WindowFact, std::size_t, LookOrder> m_windows;
 };

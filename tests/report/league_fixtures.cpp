@@ -95,6 +95,8 @@ report::MatchEvidence evidenceOf(const Machine& machine) {
                 image.state = probes::ImageState::TooLarge;
             else
                 image.sha256 = program.sha256;
+            if (const auto signature = machine.signatures.find(program.path); signature != machine.signatures.end())
+                image.signature = signature->second;
             content.images.push_back(image);
         }
         std::uint32_t z = 0;

@@ -2,6 +2,7 @@
 
 #include "report/match_evidence.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Machine {
     int runs = 5;
     std::vector<Program> programs;
     std::vector<Window> windows;
+    std::map<std::string, probes::ImageSignature> signatures; // by image path, as Windows judged them; others not asked
 };
 
 // "3f…": a made-up SHA-256 that depends only on `seed`.

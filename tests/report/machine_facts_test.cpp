@@ -67,6 +67,37 @@ TEST(MachineFacts, KeepEachImageOnceWithItsRunsAndEachLookOnce) {
     EXPECT_TRUE(facts.images[*game->owner].ownsWindow);
 }
 
+TEST(MachineFacts, AnImageKeepsItsSignerOnlyWhenWindowsTrustedIt) {
+    using probes::SignatureVerdict;
+    const auto signature = [](SignatureVerdict verdict) {
+        return probes::ImageSignature{verdict, probes::SignatureKind::Embedded, "NVIDIA Corporation", std::nullopt};
+    };
+    league_fixtures::Machine pc = ordinaryPc("ana");
+    for (const char* name : {"a", "b", "c", "d"})
+        pc.programs.push_back(
+            {std::string(R"(C:\Program Files\NVIDIA\)") + name + ".exe", league_fixtures::fakeSha(name), {}});
+    pc.signatures[R"(C:\Program Files\NVIDIA\a.exe)"] = signature(SignatureVerdict::Trusted);
+    pc.signatures[R"(C:\Program Files\NVIDIA\b.exe)"] = signature(SignatureVerdict::UntrustedRoot);
+    pc.signatures[R"(C:\Program Files\NVIDIA\c.exe)"] = probes::ImageSignature{};
+    const report::MachineFacts facts = report::machineFacts(league_fixtures::evidenceOf(pc));
+    const auto signerOf = [&facts](const std::string& name) {
+        const auto image = std::find_if(facts.images.begin(), facts.images.end(),
+                                        [&name](const report::ImageFact& i) { return i.name == name; });
+        EXPECT_NE(image, facts.images.end()) << name;
+        return image == facts.images.end() ? std::optional<std::string>("?") : image->signer;
+    };
+    EXPECT_EQ(signerOf("a.exe"), "NVIDIA Corporation");
+    EXPECT_EQ(signerOf("b.exe"), ""); // a name from an untrusted chain proves nothing
+    EXPECT_EQ(signerOf("c.exe"), ""); // unsigned
+    EXPECT_EQ(signerOf("d.exe"), std::nullopt);
+
+    const report::KnownSoftware known =
+        report::KnownSoftware::parse(R"(NVIDIA | imagem=*.exe | pasta=*\NVIDIA\ | assinante=NVIDIA Corporation)"
+                                     "\n");
+    EXPECT_NE(known.programOf(R"(C:\Program Files\NVIDIA\a.exe)", *signerOf("a.exe")), nullptr);
+    EXPECT_EQ(known.programOf(R"(C:\Program Files\NVIDIA\c.exe)", *signerOf("c.exe")), nullptr);
+}
+
 TEST(MachineFacts, ReadBackWhole) {
     league_fixtures::Machine pc = ordinaryPc("ana");
     pc.programs.push_back({R"(C:\Users\ana\Downloads\grande.exe)", "", {}}); // too large to hash

@@ -209,8 +209,8 @@ public:
 
     SessionStage stage(std::string_view name) const {
         const std::string written = text(name);
-        if (const std::optional<SessionStage> stage = base::valueNamed(kStageNames, written))
-            return *stage;
+        if (const std::optional<SessionStage> named = base::valueNamed(kStageNames, written))
+            return *named;
         fail("tem uma etapa desconhecida no membro " + quoted(name) + ": " + quoted(written));
     }
 

@@ -61,7 +61,7 @@ constexpr std::array<std::string_view, 2> kPlatforms{evidence_contract::kWindows
                                                      evidence_contract::kLinuxPlatform};
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return base::json::quoted(text);
 }
 
 template <typename Enum, std::size_t N>

@@ -104,23 +104,33 @@ bool inUserWritableFolder(std::string_view platform, std::string_view imagePath)
     return !inSystemFolder(platform, imagePath) && !inProgramFiles(platform, imagePath);
 }
 
+namespace {
+
+// `place` with the user's folder name, from `start` to `end` (npos: to the end), as "*". Appended piece by piece:
+// GCC 12's -O3 takes an in-place replace for an overlapping copy (-Wrestrict).
+std::string withUserAsStar(const std::string& place, std::size_t start, std::size_t end) {
+    std::string shared = place.substr(0, start);
+    shared += '*';
+    if (end != std::string::npos)
+        shared.append(place, end);
+    return shared;
+}
+
+} // namespace
+
 std::string leaguePlace(std::string_view platform, std::string_view path) {
     if (platform == "linux") {
         std::string place(path);
-        if (place.starts_with("/home/")) {
-            const std::size_t end = place.find('/', 6);
-            place.replace(6, end == std::string::npos ? place.size() - 6 : end - 6, "*");
-        }
+        if (place.starts_with("/home/"))
+            return withUserAsStar(place, 6, place.find('/', 6));
         return place;
     }
     std::string place = windowsPath(path);
     const std::size_t users = place.find(R"(:\users\)");
-    if (users == 1) {
-        const std::size_t start = users + 8;
-        const std::size_t end = place.find('\\', start);
-        place.replace(start, end == std::string::npos ? place.size() - start : end - start, "*");
-    }
-    return place;
+    if (users != 1)
+        return place;
+    const std::size_t start = users + 8;
+    return withUserAsStar(place, start, place.find('\\', start));
 }
 
 std::string lowerAscii(std::string_view text) {

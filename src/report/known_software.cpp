@@ -1,5 +1,6 @@
 #include "report/known_software.h"
 
+#include "base/json.h"
 #include "platform/unicode.h"
 #include "report/image_paths.h"
 #include "report/text_pattern.h"
@@ -26,7 +27,7 @@ private:
 };
 
 std::string inQuotes(std::string_view text) {
-    return R"(")" + std::string(text) + R"(")";
+    return base::json::quoted(text);
 }
 
 std::string backSlashes(std::string_view text) {

@@ -51,8 +51,13 @@ std::string folderPlace(std::string_view platform, std::string_view folder) {
             continue;
         const std::size_t start = at + versioned.size();
         const std::size_t end = place.find('\\', start);
-        if (end != std::string::npos)
-            place.replace(start, end - start, "*");
+        if (end == std::string::npos)
+            continue;
+        // Appended, not replaced in place: GCC 12's -O3 takes that for an overlapping copy (-Wrestrict).
+        std::string shared = place.substr(0, start);
+        shared += '*';
+        shared.append(place, end);
+        place = std::move(shared);
     }
     return place;
 }
@@ -126,7 +131,9 @@ std::size_t League::add(const MachineFacts& facts, LeagueMatch where) {
         image.folder = d.strings.id(fact.folder);
         image.nameKey = d.strings.id(nameKey(fact.name));
         image.folderPlace = d.strings.id(folderPlace(facts.platform, splitImagePath(path).folder));
-        image.place = d.strings.id(d.strings.text(image.folderPlace) + nameKey(fact.name));
+        std::string place(d.strings.text(image.folderPlace));
+        place += nameKey(fact.name);
+        image.place = d.strings.id(place);
         image.signer = fact.signer ? d.strings.id(*fact.signer) : kNone;
         if (const auto sha = shaOf(fact.sha256)) {
             image.sha = *sha;

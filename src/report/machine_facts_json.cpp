@@ -1,5 +1,6 @@
 #include "report/league.h"
 
+#include "base/json.h"
 #include "platform/unicode.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ template <class... Handlers> struct Overloaded : Handlers... { using Handlers::o
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return base::json::quoted(text);
 }
 
 [[noreturn]] void fail(const std::string& what) {

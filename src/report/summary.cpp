@@ -1,5 +1,6 @@
 #include "report/summary.h"
 
+#include "base/json.h"
 #include "platform/unicode.h"
 #include "runtime/time_stamp.h"
 
@@ -244,7 +245,7 @@ void writeFinding(SummaryWriter& w, const Finding& finding) {
 }
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return base::json::quoted(text);
 }
 
 // One object whose members are exactly `members`, each once.

@@ -54,8 +54,12 @@ TEST(LeaguePage, IsTheSameForTheSameMatches) {
     const auto build = [] {
         report::League league;
         for (int i = 0; i < 5; ++i) {
-            Machine pc = ordinaryPc("p" + std::to_string(i));
-            pc.programs.push_back({"C:\\x\\r" + std::to_string(i) + ".exe", league_fixtures::fakeSha("s"), {}});
+            std::string player(1, 'p');
+            player += std::to_string(i);
+            Machine pc = ordinaryPc(player);
+            std::string path = R"(C:\x\r)";
+            path += std::to_string(i) + ".exe";
+            pc.programs.push_back({path, league_fixtures::fakeSha("s"), {}});
             league.add(report::machineFacts(league_fixtures::evidenceOf(pc)), {pc.player + ".zip", pc.player});
         }
         return report::leaguePage(league, report::KnownSoftware{});

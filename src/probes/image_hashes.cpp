@@ -2,6 +2,7 @@
 
 #include "base/sha256.h"
 #include "platform/background_priority.h"
+#include "platform/file_times.h"
 #include "platform/image_signature.h"
 #include "platform/unicode.h"
 
@@ -114,10 +115,11 @@ void SeenImages::submit(const std::vector<std::string>& paths, const std::string
         const std::filesystem::path file = platform::pathFromUtf8(path);
         Identity identity;
         identity.size = std::filesystem::file_size(file, error);
-        if (!error)
-            identity.modified = std::filesystem::last_write_time(file, error).time_since_epoch().count();
-        if (error)
+        const std::optional<long long> modified = platform::lastWriteTicks(file);
+        if (error || !modified)
             identity = {};
+        else
+            identity.modified = *modified;
         const auto known = m_seen.find(path);
         if (known != m_seen.end() && known->second == identity)
             continue;

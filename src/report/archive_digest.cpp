@@ -1,6 +1,7 @@
 #include "report/archive_digest.h"
 
 #include "base/sha256.h"
+#include "platform/file_times.h"
 #include "platform/unicode.h"
 
 #include <fstream>
@@ -14,11 +15,10 @@ std::optional<ArchiveKey> archiveKeyOf(const std::filesystem::path& archive) {
     const std::uintmax_t size = std::filesystem::file_size(archive, error);
     if (error)
         return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(archive, error);
-    if (error)
+    const std::optional<long long> modified = platform::lastWriteTicks(archive);
+    if (!modified)
         return std::nullopt;
-    return ArchiveKey{platform::pathToUtf8(archive.filename()), size,
-                      static_cast<long long>(modified.time_since_epoch().count())};
+    return ArchiveKey{platform::pathToUtf8(archive.filename()), size, *modified};
 }
 
 namespace {

@@ -17,7 +17,7 @@ namespace report {
 struct ArchiveKey {
     std::string name;       // the file's name, without its folder
     std::uint64_t size = 0; // in bytes
-    long long modified = 0; // the file system's time of its last change, in its own units
+    long long modified = 0; // its time of last change, in 100-ns ticks since 1970 (platform::lastWriteTicks)
 
     bool operator==(const ArchiveKey&) const = default;
 };

@@ -405,7 +405,7 @@ for process in vorn-anticheat.exe explorer.exe; do
 done
 # The extended evidence: the main window with its owner's full path, and the client among the processes.
 extended=$(archived '^ev_')
-jq -e '.formato == "vorn-evidencia" and .versao == 1 and .plataforma == "windows"' "$extended" >/dev/null ||
+jq -e '.formato == "vorn-evidencia" and .versao == 2 and .plataforma == "windows"' "$extended" >/dev/null ||
   fail "the extended evidence lacks its format header: $(head -c 300 "$extended")"
 jq -e '[.janelas[] | select(.titulo == "VORN Anti-Cheat" and (.imagem // "" | endswith("\\vorn-anticheat.exe")))] | length >= 1' \
   "$extended" >/dev/null || fail "the extended evidence does not show the main window with its .exe path: $(jq -c '.janelas' "$extended")"

@@ -27,7 +27,8 @@ BOOL CALLBACK findBox(HWND window, LPARAM parameter) {
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
-    if (owner == found.processId && std::wstring(className) == L"#32770") {
+    // Only a shown box: the dialog exists a moment before its caption and text are set, and is shown after.
+    if (owner == found.processId && std::wstring(className) == L"#32770" && IsWindowVisible(window)) {
         found.box = window;
         return FALSE;
     }

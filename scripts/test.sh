@@ -24,8 +24,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSI
 # Each heading carries the minutes and seconds since the start, so a slow section shows in any log.
 section() { printf '\n==== %s [%d:%02d]\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
-# A test that passed only when run again is never hidden: scripts/wine-tests.sh warns and adds it to this file, and
-# the last line of the log, on success and on failure, counts and names them.
+# A test that passed only when run again is never hidden: scripts/wine-tests.sh and the Windows layer's run below
+# warn and add it to this file, and the last line of the log, on success and on failure, counts and names them.
 export VORN_RERUNS_FILE="$PWD/build/reruns.txt"
 mkdir -p build
 : >"$VORN_RERUNS_FILE"
@@ -86,7 +86,17 @@ cmake --build --preset mingw -j "$jobs"
 # shellcheck source=wine-prefix.sh
 source scripts/wine-prefix.sh
 trap 'status=$?; wine_prefix_cleanup; summary $status' EXIT
-ctest --preset mingw
+# A test program that failed without printing a line never ran: Wine failed to start it (seen under CI load, at
+# most once a run, cause not yet found). Those, and only those, run once more, named and counted as reruns; a test
+# that printed anything and failed stays failed.
+if ! ctest --preset mingw; then
+  silent_list=$(bash scripts/silent-test-failures.sh build/mingw) ||
+    { echo "a Windows test failed in its own right (its output is above)" >&2; exit 1; }
+  mapfile -t silent <<<"$silent_list"
+  printf 'WARNING: Wine did not run %d test program(s), each runs once more: %s\n' "${#silent[@]}" "${silent[*]}" >&2
+  ctest --preset mingw --rerun-failed
+  printf 'Wine (not started): %s\n' "${silent[@]}" >>"$VORN_RERUNS_FILE"
+fi
 
 section "vorn-relatorio.exe under Wine: the same report as on Linux"
 bash tests/report/compare_with_windows.sh build/dev/src/report/vorn-relatorio build/mingw/src/report/vorn-relatorio.exe \
